@@ -322,6 +322,8 @@ public:
     bool IsTracked(std::uint16_t konvoi) const;
     bool IsInGroup(std::uint16_t konvoi) const;
     bool IsIgnored(std::uint16_t konvoi) const;
+    // A convoy the player let pass is not met again until it has left sight.
+    void LetPass(std::uint16_t konvoi);
     void SeekPrey(std::uint8_t rankLimit);
     void HuntOrderTarget();
     std::uint32_t GetFightingStrength() const;
@@ -330,6 +332,8 @@ public:
 
     // Morale, worth and what a battle leaves behind.
     void DailyProvisions();
+    // A player's crew lying in harbour rested to the harbour's ceiling.
+    void RestInHarbour();
     bool HasProvisions() const;
     void RaiseMorale(std::int32_t amount);
     bool Mutiny();

@@ -136,6 +136,12 @@ void CKonvoi::DailyProvisions()
         Mutiny();
 }
 
+void CKonvoi::RestInHarbour()
+{
+    if (kind == CONVOY_PLAYER && state == WARTEND && morale < ClearedMorale)
+        morale = ClearedMorale;
+}
+
 void CKonvoi::RaiseMorale(std::int32_t amount)
 {
     if (kind != CONVOY_PLAYER)

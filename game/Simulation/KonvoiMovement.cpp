@@ -865,6 +865,8 @@ void CKonvoi::PutIntoTown(std::uint8_t townIndex)
     y = FixedPoint16::FromInt(ay);
     RecomputeRoute(false);
     ClearConvoyLists();
+    // A convoy in harbour state is on the harbour list: only there does its crew rest.
+    InsertSorted(&g_HarbourList);
 }
 
 std::int32_t CKonvoi::DistanceSquaredTo(std::uint16_t konvoi) const

@@ -346,6 +346,16 @@ bool CKonvoi::IsIgnored(std::uint16_t konvoi) const
     return Contains(ignoredConvoys, konvoi);
 }
 
+void CKonvoi::LetPass(std::uint16_t konvoi)
+{
+    if (kind != CONVOY_PLAYER || konvoi == index || World::GetLiveKonvoi(konvoi) == nullptr)
+        return;
+    sightedConvoys.remove(konvoi);
+    contactConvoys.remove(konvoi);
+    if (!IsIgnored(konvoi))
+        ignoredConvoys.push_back(konvoi);
+}
+
 void CKonvoi::UpdateEncounters()
 {
     if (kind != CONVOY_PLAYER)

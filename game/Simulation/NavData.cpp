@@ -822,6 +822,32 @@ void CNavData::BuildTownRoute(std::uint32_t i, std::uint32_t j)
     entry = route;
 }
 
+bool CNavData::HasSeaWay(SeaPoint from, SeaPoint to) const
+{
+    if (!loaded)
+    {
+        return true;
+    }
+    SeaPoint s = Coarse(from);
+    SeaPoint g = Coarse(to);
+    if (!SnapToWater(s, SNAP_RADIUS) || !SnapToWater(g, SNAP_RADIUS))
+    {
+        return false;
+    }
+    if (LineOfSight(s, g))
+    {
+        return true;
+    }
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    FindBestNodePair(s, g, a, b);
+    if (nodeCount == 0 || !LineOfSight(s, nodes[a]) || !LineOfSight(g, nodes[b]))
+    {
+        return false;
+    }
+    return NodeChain(*this, a, b).back() == b;
+}
+
 bool CNavData::FindRoute(const CRoutePoints& waypoints, CRoutePoints*& outRoute)
 {
     const std::int32_t n = waypoints.Count();

@@ -50,6 +50,8 @@ public:
     bool SnapToWater(SeaPoint& p, std::int32_t radius) const;
     void FindBestNodePair(SeaPoint start, SeaPoint goal, std::uint16_t& outA, std::uint16_t& outB) const;
     bool FindRoute(const CRoutePoints& waypoints, CRoutePoints*& outRoute);
+    // Whether the route search finds a way by water between the two points of the map, which a course needs.
+    bool HasSeaWay(SeaPoint from, SeaPoint to) const;
     static void AddCorner(SeaPoint a, SeaPoint b, SeaPoint c, CRoutePoints& out, bool skipFirst);
     std::uint32_t TownAt(SeaPoint p) const;
     void BuildTownRoute(std::uint32_t i, std::uint32_t j);

@@ -21,7 +21,6 @@ SeaListHead g_SeaList;
 namespace
 {
 constexpr std::uint8_t STATE_AUF_SEE = 9;
-constexpr std::uint8_t KIND_PLAYER = 1;
 constexpr std::uint8_t ROUTE_POINTS_FOLLOW = 127;
 constexpr std::uint16_t FRESH_FRACTION = 0x7FFF;
 
@@ -792,26 +791,8 @@ void SeaObject::MoveAlongRoute()
     x = FixedPoint16::FromRaw(x.Raw() + dx.Raw());
     y = FixedPoint16::FromRaw(y.Raw() + dy.Raw());
 
-    const bool stepping = dx.Raw() != 0 || dy.Raw() != 0;
-    if (stepping && konvoi && world.KonvoiKind(*this) == KIND_PLAYER && world.GetAutoRouteFlag() &&
-        !world.Nav().IsWaterXY(WholeX(), WholeY(), 1))
-    {
-        bool aground = true;
-        for (std::int64_t k = 0; k < 10 && aground; ++k)
-        {
-            const std::int32_t px = static_cast<std::int32_t>((x.Raw() + k * dx.Raw()) >> 16);
-            const std::int32_t py = static_cast<std::int32_t>((y.Raw() + k * dy.Raw()) >> 16);
-            aground = !world.Nav().IsWaterXY(px, py, 1);
-        }
-        if (aground)
-        {
-            x = FixedPoint16::FromRaw(x.Raw() - dx.Raw());
-            y = FixedPoint16::FromRaw(y.Raw() - dy.Raw());
-            endRoute();
-            return;
-        }
-    }
-
+    // No convoy runs aground: a player's course follows the route search as the computer's do, whose corners may
+    // cut a spit of land that the coarse chart does not know.
     const SeaPoint t = stepTarget;
     const bool overshotX = (dx.Raw() < 0 && WholeX() < t.x) || (dx.Raw() > 0 && WholeX() > t.x);
     if (overshotX)
@@ -921,25 +902,14 @@ void SeaObject::SetRoute(CRoutePoints& points)
     }
     else
     {
-        speed = static_cast<std::uint16_t>(GetSpeed());
-        if (IsKonvoi() && world.KonvoiKind(*this) == KIND_PLAYER && world.GetAutoRouteFlag())
-        {
-            // Sails straight and relies on the grounding test.
-            route = new CRoutePoints(2);
-            route->Append(static_cast<std::int16_t>((x.Raw() + dx.Raw()) >> 16),
-                          static_cast<std::int16_t>((y.Raw() + dy.Raw()) >> 16));
-            route->Append(points[1]);
-            routeOwned = true;
-        }
-        else
-        {
-            effectiveSpeed = 0;
-            speed = 0;
-            dx = dy = FixedPoint16();
-            bool owned = false;
-            route = Search(points, owned);
-            routeOwned = owned;
-        }
+        // A player's course goes by the route search as every other: sailed straight, a course past a headland
+        // ran aground on it and left the convoy at sea with no way on.
+        effectiveSpeed = 0;
+        speed = 0;
+        dx = dy = FixedPoint16();
+        bool owned = false;
+        route = Search(points, owned);
+        routeOwned = owned;
         fromTown = FindTownAt(points[0]);
         toTown = FindTownAt(points[points.Count() - 1]);
     }

@@ -290,6 +290,10 @@ void CStadt::EnterTown(std::uint16_t trader)
         return;
     if (IsSessionLocal())
     {
+        // The clock stands while a player lies in a town, so the rest the harbour gives by the hour is had at once:
+        // else a crew's morale could only fall, and a year's trade would end in desertion at every departure.
+        if (CKonvoi* resting = TradersConvoyIn(*h, ownIndex))
+            resting->RestInHarbour();
         GetNetGame().Pause();
         GetNetGame().AutoSave();
     }

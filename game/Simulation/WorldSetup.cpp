@@ -154,8 +154,9 @@ std::uint8_t World::AddPlayerHaendler(std::uint8_t nation, std::uint8_t town, st
     CKonvoi& c = *GetKonvoi(konvoi);
     c.InsertSorted(&g_HarbourList);
     c.AddCaptain(None16);
+    // A new house sails out as a refitted single ship does: full crew, content, grain and rum aboard.
+    c.ReequipSingleShip(false);
     c.UpdateShipStats();
-    c.EquipShot();
 
     trader = GetHaendler(index);
     trader->money = static_cast<std::int32_t>(StartSettings[slot].money);

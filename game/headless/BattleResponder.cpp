@@ -11,16 +11,34 @@ void CBattleResponder::Answer(std::uint32_t local)
 {
     const std::uint16_t index =
         local < World::GetHaendlerCount() ? World::FindBattleFor(static_cast<std::uint8_t>(local)) : World::None16;
-    if (index != m_battle && index != World::None16)
-        ++m_battlesSeen;
-    m_battle = index;
     SeaBattle* battle = index != World::None16 ? dynamic_cast<SeaBattle*>(World::GetSeaBattle(index)) : nullptr;
     if (battle == nullptr)
+    {
+        // Gone: whatever comes next in any slot is a new battle.
+        m_answered = SBattleKey{};
+        m_answeredState = 0xFF;
         return;
+    }
+    SBattleKey key;
+    key.slot = index;
+    key.battle = battle;
+    key.parties[0] = battle->parties[0];
+    key.parties[1] = battle->parties[1];
+    key.town = battle->town;
     const std::uint8_t state = battle->GetState();
-    if (index == m_answeredBattle && state == m_answeredState)
+    if (!(key == m_answered))
+    {
+        m_answered = key;
+        m_answeredState = 0xFF;
+        m_counted = false;
+    }
+    if (!m_counted && (state == SEABATTLE_STATE_DEFENSE || state == SEABATTLE_STATE_RUNNING))
+    {
+        m_counted = true;
+        ++m_battlesFought;
+    }
+    if (state == m_answeredState)
         return;
-    m_answeredBattle = index;
     m_answeredState = state;
 
     CommandRecord answer;
@@ -29,10 +47,10 @@ void CBattleResponder::Answer(std::uint32_t local)
     const auto trader = static_cast<std::uint8_t>(local);
     switch (state)
     {
-    case SEABATTLE_STATE_WAITING: // fight
+    case SEABATTLE_STATE_WAITING: // into a town's harbour, at sea fight
         answer.type = CmdBattleSideChoice;
         answer.SetU8(8, trader);
-        answer.SetU8(12, 1);
+        answer.SetU8(12, battle->IsTownBattle() ? 9 : 1);
         break;
     case SEABATTLE_STATE_SELECT: // the convoy's first ship leads
     {

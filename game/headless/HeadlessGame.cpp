@@ -135,7 +135,7 @@ CHeadlessGame::Result CHeadlessGame::Run()
         {
             // However the days end, played or cut short, the world that exists is reported and saved.
             PlayDays();
-            m_battles.player = m_responder.GetBattlesSeen();
+            m_battles.player = m_responder.GetBattlesFought();
             m_summary = CRunSummary::Format(m_battles, GetNetGame().GetLocalTraderIndex());
             if (!m_options.saveName.empty())
                 Save();

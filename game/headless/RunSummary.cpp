@@ -301,7 +301,7 @@ std::string CRunSummary::Format(const SBattleCounts& battles, std::uint32_t loca
     AddSeaAndQueues(out);
     AddNewestMessages(out, localTrader);
     AddLine(out, "Battles between computer sides in this run: " + std::to_string(battles.computer));
-    AddLine(out, "Battles of your house in this run: " + std::to_string(battles.player));
+    AddLine(out, "Battles your house fought in this run: " + std::to_string(battles.player));
     AddLine(out, "World check: " + Hex(WorldCrc()));
     AddLine(out, "Generator check: " + Hex(GeneratorCrc()));
     return out;

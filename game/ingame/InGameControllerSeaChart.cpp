@@ -24,6 +24,8 @@
 #include "SidemenuMinimapScreen.h"
 #include "SituationSounds.h"
 #include "Stadt.h"
+#include "TextIds.h"
+#include "TextTable.h"
 #include "TimerEntry.h"
 #include "TimerManager.h"
 #include "Unwetter.h"
@@ -450,6 +452,7 @@ void CInGameController::OnSeaChartClick(std::int32_t x, std::int32_t y, std::uin
     const bool water = nav.IsWaterXY(targetX, targetY, 0);
 
     std::vector<std::uint16_t> done;
+    bool toldNoWay = false;
     const std::vector<std::uint32_t> keys = m_selection;
     for (std::uint32_t key : keys)
     {
@@ -471,7 +474,15 @@ void CInGameController::OnSeaChartClick(std::int32_t x, std::int32_t y, std::uin
         const bool own = IsOwnConvoy(id);
         if (dx * dx + dy * dy >= kRecomputeDistanceSquared)
         {
-            if ((water || autoRoute) && own && convoy->CheckReadyToSail())
+            // A course the route search cannot sail would leave the convoy aground short of it.
+            const SeaPoint target{static_cast<std::int16_t>(targetX), static_cast<std::int16_t>(targetY)};
+            const bool way = nav.HasSeaWay(convoy->WholePosition(), target);
+            if (own && !way && !toldNoWay)
+            {
+                toldNoWay = true;
+                AddChatLine(NTextTable::Get(NTextIds::NoCourseThere), 0);
+            }
+            if ((water || autoRoute) && way && own && convoy->CheckReadyToSail())
             {
                 IssueSeaChartCommand(CmdConvoySetCourse, id, 255, static_cast<std::uint32_t>(targetX),
                                      static_cast<std::uint32_t>(targetY));

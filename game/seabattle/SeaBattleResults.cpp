@@ -682,6 +682,15 @@ void SeaBattle::Restart()
 
 void SeaBattle::Dissolve(bool resume)
 {
+    // Parted before a shot: a player's convoy sails on past the other and is not asked again while it is in sight.
+    if (state <= SEABATTLE_STATE_NEWS && !IsTownBattle())
+    {
+        for (std::uint8_t party = 0; party < 2; ++party)
+        {
+            if (CKonvoi* p = World::GetLiveKonvoi(parties[party]))
+                p->LetPass(parties[1 - party]);
+        }
+    }
     state = SEABATTLE_STATE_DISSOLVED;
     if (IsViewed())
     {

@@ -209,6 +209,16 @@ std::vector<SHideout> Hideouts()
 
 constexpr std::uint8_t E = 0, F = 1, H = 2, S = 3;
 
+// The production kinds that work up raw materials, and the kinds of those materials as a mask.
+constexpr std::pair<std::uint8_t, std::uint16_t> kMaterialsOfKind[] = {
+    {1, 1u << 9 | 1u << 6},   // fish: hemp, salt
+    {2, 1u << 6},             // meat: salt
+    {4, 1u << 13 | 1u << 8},  // rum: sugar, wood
+    {5, 1u << 14 | 1u << 11}, // cloth: cotton, dye
+    {6, 1u << 8},             // salt works: wood
+    {7, 1u << 8},             // bricks: wood
+};
+
 // Who holds which town: the Spanish main and the great islands stay Spanish; the other nations gain ground
 // from one start year to the next.
 SStartYear Year(const char* file, std::initializer_list<std::uint8_t> england,
@@ -233,8 +243,14 @@ SStartYear Year(const char* file, std::initializer_list<std::uint8_t> england,
                 native |= static_cast<std::uint16_t>(1u << (10 + (t + 2) % 5));
         }
         y.native[t] = native;
-        const std::uint16_t side = static_cast<std::uint16_t>(1u << ((t * 7 + 1) % 10));
-        y.side[t] = (native & side) ? 0 : side;
+        // A side line of its own, and of the raw materials its native works need: fishing and curing need salt and
+        // hemp, weaving cotton and dye, distilling sugar and wood, the builders wood. Shipped from afar they
+        // rarely arrived, and the towns ran out of fish and cloth within months.
+        std::uint16_t side = static_cast<std::uint16_t>(1u << ((t * 7 + 1) % 10));
+        for (const auto& [works, materials] : kMaterialsOfKind)
+            if ((native >> works & 1) != 0)
+                side = static_cast<std::uint16_t>(side | materials);
+        y.side[t] = static_cast<std::uint16_t>(side & ~native);
     }
     return y;
 }

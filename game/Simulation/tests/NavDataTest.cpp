@@ -313,6 +313,29 @@ TEST_F(NavDataTest, UnsnappableEndGivesTheWaypoints)
     delete route;
 }
 
+// A course needs a way by water: round the island there is one, across a wall that parts the sea there is none.
+TEST_F(NavDataTest, ASeaWayIsFoundWhereTheRouteSearchCanSailIt)
+{
+    CTestWorld parted;
+    ASSERT_TRUE(parted.nav.LoadFrom(SourceOf(MaskFiles("N.#..\n..#..\n..#..\n"))));
+    const struct
+    {
+        const char* what;
+        const CNavData& nav;
+        SeaPoint from, to;
+        bool way;
+    } cases[] = {
+        {"in sight", world.nav, {16, 8}, {136, 8}, true},
+        {"round the island", world.nav, {16, 48}, {136, 48}, true},
+        {"from the island's shore", world.nav, {66, 40}, {16, 48}, true},
+        {"to a point far off the map", world.nav, {16, 48}, {2000, 40}, false},
+        {"across the wall", parted.nav, {8, 8}, {32, 16}, false},
+        {"on the same side of the wall", parted.nav, {4, 4}, {12, 20}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.nav.HasSeaWay(c.from, c.to), c.way) << c.what;
+}
+
 TEST_F(NavDataTest, TownRouteIsCachedAndShared)
 {
     world.towns = {CTestWorld::Town{{16, 48}}, CTestWorld::Town{{136, 48}}, CTestWorld::Town{{16, 8}}};

@@ -531,39 +531,28 @@ TEST_F(SeaObjectTest, ConvoyNotAtSeaDoesNothingAndNoRouteOnlyTicks)
     EXPECT_EQ(o.seaTicks, 1);
 }
 
-TEST_F(SeaObjectTest, PlayerConvoyRunsAgroundOnLand)
+TEST_F(SeaObjectTest, APlayersConvoySailsOnOverLand)
 {
-    // Inside the island (map 64..95 x 24..71) every one of the ten test points ahead is land.
-    CTestObject k(true);
-    Konvoi(k, 9, 1, 255, 0);
-    k.Place(70, 40);
-    k.GiveRoute({{70, 40}, {200, 40}}, 1);
-    k.dx = FixedPoint16::FromInt(1);
-    k.MoveAlongRoute();
-    EXPECT_EQ(k.WholeX(), 70);
-    EXPECT_EQ(k.route, nullptr);
-    EXPECT_EQ(k.dx.Raw(), 0);
-    EXPECT_EQ(k.routeEnds, 1);
-
-    // With water among the ten points ahead it sails on.
-    CTestObject n(true);
-    Konvoi(n, 9, 1, 255, 0);
-    n.Place(90, 40);
-    n.GiveRoute({{90, 40}, {200, 40}}, 1);
-    n.dx = FixedPoint16::FromInt(1);
-    n.MoveAlongRoute();
-    EXPECT_EQ(n.WholeX(), 91);
-    EXPECT_NE(n.route, nullptr);
-
-    // Without the automatic-route switch nobody runs aground.
-    world.autoRoute = false;
-    CTestObject m(true);
-    Konvoi(m, 9, 1, 255, 0);
-    m.Place(70, 40);
-    m.GiveRoute({{70, 40}, {200, 40}}, 1);
-    m.dx = FixedPoint16::FromInt(1);
-    m.MoveAlongRoute();
-    EXPECT_EQ(m.WholeX(), 71);
+    // Inside the island (map 64..95 x 24..71) every point ahead is land: a route through it is still sailed.
+    const struct
+    {
+        const char* what;
+        std::uint8_t kind;
+        bool autoRoute;
+    } cases[] = {{"a player's convoy", 1, true}, {"a player's, no automatic route", 1, false}, {"another's", 2, true}};
+    for (const auto& c : cases)
+    {
+        world.autoRoute = c.autoRoute;
+        CTestObject k(true);
+        Konvoi(k, 9, c.kind, 255, 0);
+        k.Place(70, 40);
+        k.GiveRoute({{70, 40}, {200, 40}}, 1);
+        k.dx = FixedPoint16::FromInt(1);
+        k.MoveAlongRoute();
+        EXPECT_EQ(k.WholeX(), 71) << c.what;
+        EXPECT_NE(k.route, nullptr) << c.what;
+        EXPECT_EQ(k.routeEnds, 0) << c.what;
+    }
 }
 
 TEST_F(SeaObjectTest, SetRouteCases)
@@ -589,7 +578,7 @@ TEST_F(SeaObjectTest, SetRouteCases)
     EXPECT_EQ(o.route, nullptr);
     EXPECT_EQ(o.toTown, 255);
 
-    // A player convoy under the automatic route sails straight from its next step.
+    // A player's convoy gets the search too: round the island, not straight across it.
     CTestObject k(true);
     Konvoi(k, 9, 1, 0, 0);
     k.Place(16, 48);
@@ -598,14 +587,13 @@ TEST_F(SeaObjectTest, SetRouteCases)
     two.Append(16, 48);
     two.Append(136, 48);
     k.SetRoute(two);
-    EXPECT_TRUE(k.routeOwned);
-    EXPECT_EQ(k.RoutePoints(), (std::vector<SeaPoint>{{19, 48}, {136, 48}}));
-    EXPECT_EQ(k.speed, 512);
+    EXPECT_EQ(k.route, world.nav.CachedTownRoute(0, 1));
+    EXPECT_EQ(k.RoutePoints(), (std::vector<SeaPoint>{{16, 48}, {34, 72}, {50, 80}, {102, 80}, {118, 72}, {136, 48}}));
+    EXPECT_EQ(k.speed, 0);
     EXPECT_EQ(k.fromTown, 0);
-    // The owner does not know town 1.
-    EXPECT_EQ(k.toTown, 255);
+    EXPECT_EQ(k.toTown, 1);
 
-    // Anyone else gets the search: here the shared town route, and stands still until the next tick.
+    // Anyone else likewise: here the shared town route, and stands still until the next tick.
     CTestObject t(true);
     Konvoi(t, 9, 2, 0, 1);
     t.Place(16, 48);

@@ -3,6 +3,7 @@
 #include "Ereignis.h"
 #include "EreignisListe.h"
 #include "Haendler.h"
+#include "HarbourListHead.h"
 #include "Konvoi.h"
 #include "MissionHandler.h"
 #include "NPC.h"
@@ -467,5 +468,57 @@ TEST_F(StadtServicesTest, LeavingEastReachesTheFirstWaterPoint)
     EXPECT_EQ(k.WholeX(), 0);
     EXPECT_EQ(k.WholeY(), 100);
     EXPECT_EQ(k.heading, 8);
+}
+
+// A new house trades a year between two towns: out of one by its jetty, a fortnight at sea, in at the other's
+// entrance, a day in its harbour. It keeps its whole crew and its cash: the harbour rests the crew.
+TEST_F(StadtServicesTest, ANewHouseSailsAYearBetweenTwoTownsWithItsWholeCrewAndCash)
+{
+    AddTownAt(100, 100);
+    AddTownAt(400, 100);
+    net.sides = {2, 6};
+    ASSERT_EQ(World::AddPlayerHaendler(0, 0, 1, 1, 0, 5), 1);
+    const std::uint16_t house = 0;
+    net.SetLocalTraderIndex(house);
+    CKonvoi& k = *World::GetKonvoi(World::GetHaendler(house)->firstKonvoi);
+    auto sailors = [&k]
+    {
+        std::int32_t n = k.spareCrew;
+        for (const CSchiff* s : k.GetShips())
+            n += s->crew;
+        return n;
+    };
+    const std::int32_t crew = sailors();
+    ASSERT_EQ(crew, CSchiff::TypeValues(World::StartSettings[0].shipType).maxCrew);
+    const std::int32_t money = World::GetHaendler(house)->money;
+    ASSERT_EQ(money, 20000);
+
+    for (int leg = 0; leg < 24; ++leg)
+    {
+        const auto from = static_cast<std::uint8_t>(leg % 2);
+        const auto to = static_cast<std::uint8_t>(1 - from);
+        World::GetStadt(from)->LeaveTown(house);
+        ASSERT_EQ(k.state, AUF_SEE) << "leg " << leg;
+        EXPECT_EQ(sailors(), crew) << "leg " << leg << ": nobody deserts at the departure";
+        EXPECT_EQ(World::GetHaendler(house)->money, money) << "leg " << leg;
+        for (int day = 0; day < 14; ++day)
+            k.DailyProvisions();
+        EXPECT_LT(k.morale, CKonvoi::ClearedMorale) << "leg " << leg << ": the sea wears the crew down";
+
+        // The town entrance's "enter": into the town's harbour list, where the crew rests by the hour.
+        k.PutIntoTown(to);
+        ASSERT_EQ(k.town, to);
+        const std::int32_t tired = k.morale;
+        for (GameTime tick = 0; tick < TicksPerDay; ++tick)
+            g_HarbourList.TickAll();
+        EXPECT_EQ(k.morale, std::min(tired + 0x10000, CKonvoi::ClearedMorale)) << "leg " << leg;
+        // A single player's clock stands in the town: the stay's rest is had at once.
+        World::GetStadt(to)->EnterTown(house);
+        EXPECT_EQ(k.morale, CKonvoi::ClearedMorale) << "leg " << leg;
+    }
+    EXPECT_EQ(sailors(), crew);
+    EXPECT_EQ(World::GetHaendler(house)->money, money);
+    for (const auto& n : net.notifications)
+        EXPECT_TRUE(n[0] != 34 && n[0] != 35) << "mutiny or desertion told: " << n[0];
 }
 } // namespace

@@ -302,6 +302,18 @@ TEST_F(WorldSetupTest, APlayersHouseGetsAConvoyWithANamedCaptain)
     const CCaptain* captain = World::GetLiveCaptain(convoy->captain);
     ASSERT_NE(captain, nullptr) << "the convoy's captain is drawn with his names";
     EXPECT_NE(captain->firstName, 255);
+    // It sails out as a refitted single ship does: content, full crew and guns, grain and rum, shot for the guns.
+    EXPECT_EQ(convoy->morale, 0x640000);
+    EXPECT_EQ(convoy->GetMoraleLevel(), 4);
+    ASSERT_EQ(convoy->GetShips().size(), 1u);
+    const SchiffTypeValues& type = CSchiff::TypeValues(SCHIFF_BRIGG);
+    EXPECT_EQ(convoy->GetShips()[0]->crew, type.maxCrew);
+    EXPECT_EQ(convoy->GetShips()[0]->cannons, type.gunPorts);
+    EXPECT_EQ(convoy->cargo[0], 5000);
+    EXPECT_EQ(convoy->cargo[4], 5000);
+    EXPECT_TRUE(convoy->HasProvisions());
+    EXPECT_EQ(convoy->weapons[2], type.gunPorts * 20);
+    EXPECT_EQ(convoy->weapons[CKonvoi::CannonKind], type.gunPorts);
     EXPECT_EQ(World::StartSettings[0].shipType, SCHIFF_BRIGG);
     EXPECT_EQ(World::StartSettings[2].money, 20000u);
 }

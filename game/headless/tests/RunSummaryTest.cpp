@@ -76,7 +76,7 @@ TEST_F(RunSummaryTest, SpeaksOfDatesTownsHousesAndMoneyInWords)
         "Events waiting: 0",
         "Log-book entries: 0",
         "Battles between computer sides in this run: 4",
-        "Battles of your house in this run: 1",
+        "Battles your house fought in this run: 1",
     };
     ASSERT_EQ(lines.size(), expected.size() + 2);
     for (std::size_t i = 0; i < expected.size(); ++i)

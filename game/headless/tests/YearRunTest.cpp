@@ -94,6 +94,22 @@ public:
         }
     }
 
+    // The town-ware pairs whose market a buyer finds empty: less than one unit on sale (settlers are no ware); and
+    // the most towns that any one ware is gone from.
+    static std::uint32_t SoldOut(std::uint32_t& worstWare)
+    {
+        std::uint32_t count = 0;
+        worstWare = 0;
+        for (int w = 0; w + 1 < CLagerbestand::WareCount; ++w)
+        {
+            std::uint32_t towns = 0;
+            for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
+                towns += World::GetStadt(t)->stock.amount[w] < 1000;
+            count += towns;
+            worstWare = std::max(worstWare, towns);
+        }
+        return count;
+    }
     std::uint32_t Checks() const { return m_checks; }
     std::uint32_t DummyBattles() const { return m_dummyBattles; }
     std::uint32_t ComputerTrades() const { return m_trades; }
@@ -139,7 +155,9 @@ private:
 // what the world computes keeps these words (the summary's text was re-recorded once its wording changed, the two
 // checks kept; the world check once new ship slots were marked unused, the generator check kept; all three once a
 // lone small ship's damage counted, a lost notorious pirate was credited, a player's house kept its picture and
-// the summary printed the chronicle). A change meant to alter it re-records them with
+// the summary printed the chronicle; and once more when a new house sailed out equipped, entered towns through
+// their entrances, sailed the route search's courses, counted only fought battles and the towns worked their raw
+// materials). A change meant to alter it re-records them with
 // game/headless/tests/record_year_runs.sh, which prints the rows from the program's own runs.
 struct SYearRun
 {
@@ -151,10 +169,10 @@ struct SYearRun
 };
 
 constexpr SYearRun kYearRuns[] = {
-    {0, 1, "AE741AE4", "473C298C", 0x31F43F70u}, {4, 1, "8407002B", "EEC8ADC0", 0x63FD5B02u},
-    {8, 1, "2ACCF1FB", "17C3D9EA", 0xBEFAD04Bu}, {12, 1, "9BDFC6C0", "F3AA951F", 0xD0D9FF29u},
-    {0, 7, "50A83761", "D0BAAF3D", 0x17D293FFu}, {4, 7, "2C835270", "B1CF9C14", 0x865FC314u},
-    {8, 7, "FEACF109", "5CB00C18", 0x8EAC807Fu}, {12, 7, "D4555DD0", "B49BB0F1", 0xFCDD886Eu},
+    {0, 1, "79F442B1", "167F0BD3", 0x8F743F29u}, {4, 1, "E008D2E3", "F1130140", 0xFA33C406u},
+    {8, 1, "084B733B", "0CC986B3", 0xD9AEA17Bu}, {12, 1, "7C9392A5", "608F6831", 0x434F0897u},
+    {0, 7, "BEDB3B62", "52658343", 0xA93E7562u}, {4, 7, "0ABFF8F5", "2DB27FAE", 0x2AFFFD47u},
+    {8, 7, "69CE9CF0", "A6540CC4", 0x32675423u}, {12, 7, "EF6EFD00", "8D4C2A3E", 0xE1D13120u},
 };
 
 void PrintTo(const SYearRun& run, std::ostream* out)
@@ -287,6 +305,12 @@ TEST_P(YearRunTest, AYearOfPlayKeepsTheWorldWhole)
     EXPECT_EQ(watch.Faults(), std::vector<std::string>{});
     EXPECT_GT(watch.ComputerTrades(), 0u) << "the computer houses' convoys bought or sold in a town";
     EXPECT_GT(watch.DummyBattles(), 0u) << "two computer sides met and fought";
+    // A year's trade keeps the markets stocked: on the first day every town holds every ware, and after the year
+    // three quarters of the town-ware pairs are still on sale, and every ware in a quarter of the towns at least.
+    std::uint32_t worstWare = 0;
+    const std::uint32_t soldOut = CYearWatch::SoldOut(worstWare);
+    EXPECT_LT(soldOut, World::GetTownCount() * (CLagerbestand::WareCount - 1) / 4u);
+    EXPECT_LT(worstWare, World::GetTownCount() * 3u / 4u);
     std::size_t entries = 0;
     EXPECT_EQ(ChronicleNamingFaults(summary, entries), std::vector<std::string>{});
     EXPECT_GT(entries, 20u) << "a year's chronicle";

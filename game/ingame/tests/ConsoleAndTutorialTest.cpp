@@ -9,7 +9,10 @@
 #include "MissionAssembler.h"
 #include "MissionHandler.h"
 #include "MissionInstance.h"
+#include "NavTestWorld.h"
+#include "SeaWorld.h"
 #include "StateCheckCommands.h"
+#include "Text.h"
 #include "TextBox.h"
 #include "TextBoxEx.h"
 #include "TutorialScreen.h"
@@ -257,6 +260,42 @@ TEST_F(ConsoleTest, EachInputLineIsACommandOrAChatTextAndLeavesTheConsoleHiddenA
         EXPECT_FALSE(console->IsVisible());
         EXPECT_EQ(console->GetEditText(), u"");
         EXPECT_FALSE(controller->HasOpenDialogs());
+    }
+}
+
+// A course the route search finds no way to is told in the console and set for no convoy; a course it finds is
+// set and told nothing.
+TEST_F(ConsoleTest, ACourseWithNoWayByWaterIsToldAndNotSet)
+{
+    // A wall of land parts the sea: the left side (map x 0 to 15) from the right (24 to 39).
+    CNavData& nav = NSeaWorld::Nav();
+    struct SClearedAfter
+    {
+        CNavData& nav;
+        ~SClearedAfter() { nav.Clear(); }
+    } cleared{nav};
+    const NavTest::FileMap files = NavTest::MaskFiles("N.#..\n..#..\n..#..\n");
+    ASSERT_TRUE(nav.LoadFrom(NavTest::SourceOf(files))) << nav.LastError();
+    const std::uint16_t own = Convoy(0, World::None8, 2, 2);
+    controller->ClearSelection();
+    controller->SelectConvoy(own);
+    session.TakeCommands();
+    const struct
+    {
+        const char* what;
+        std::int32_t x, y;
+        bool set;
+    } cases[] = {{"across the wall", 32, 16, false}, {"on its own side", 14, 22, true}};
+    for (const auto& c : cases)
+    {
+        const std::size_t before = console->GetLines().size();
+        controller->OnSeaChartClick(c.x, c.y, 2);
+        const std::vector<CommandRecord> sent = session.TakeCommands();
+        EXPECT_EQ(!sent.empty() && sent[0].type == CmdConvoySetCourse, c.set) << c.what;
+        ASSERT_EQ(console->GetLines().size(), before + (c.set ? 0 : 1))
+            << c.what << ": " << NText::Utf16ToUtf8(console->GetLines().front().text);
+        if (!c.set)
+            EXPECT_EQ(console->GetLines().front().text, NTextTable::Get(NTextIds::NoCourseThere)) << c.what;
     }
 }
 

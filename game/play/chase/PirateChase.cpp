@@ -28,7 +28,8 @@ CKonvoi* NearestPirate(const CKonvoi& convoy)
     for (std::uint16_t k = 0; k < World::GetKonvoiTableSize(); ++k)
     {
         CKonvoi* pirate = World::GetLiveKonvoi(k);
-        if (!pirate || pirate->GetBattleKind() != CONVOY_PIRATE || pirate->town != 255)
+        // One the convoy passed by unasked stays out of its encounters until it has been out of sight.
+        if (!pirate || pirate->GetBattleKind() != CONVOY_PIRATE || pirate->town != 255 || convoy.IsIgnored(k))
             continue;
         if (const std::int64_t distance = SquaredDistance(*pirate, convoy); distance < best)
         {
@@ -47,7 +48,7 @@ bool CPirateChase::Step(const CKonvoi& convoy)
         return false;
     m_pirate = pirate->index;
     if (SquaredDistance(convoy, *pirate) <= kReachSquared)
-        return true;
+        return convoy.IsTracked(pirate->index);
     // Compared in doubles: the first aim is far from any pirate.
     if (m_aimed && std::hypot(double(pirate->WholeX()) - m_aimX, double(pirate->WholeY()) - m_aimY) <= 40.0)
         return false;

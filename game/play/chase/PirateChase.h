@@ -18,7 +18,8 @@ public:
     // A follower keeps its target while this near (the square of 300).
     static constexpr std::int64_t kReachSquared = 300 * 300;
 
-    // One step of the chase for the convoy: true once the nearest pirate is within reach.
+    // One step of the chase for the convoy: true once the nearest pirate is within reach and in the convoy's
+    // encounters (a pirate it passed by unasked is left for the next).
     // Before that the convoy is given a course at the pirate each time the pirate is well away from the last aim,
     // as each course sets out anew.
     bool Step(const CKonvoi& convoy);

@@ -318,6 +318,16 @@ bool SeaTowardsTown(std::uint8_t town, POINT& point)
                       convoy->WholeY() + static_cast<std::int32_t>(dy * step / length), point);
 }
 
+// The course to the pirate may lead past a town: its entrance is answered "sail on", as a player passing by
+// would. True when no entrance stands open.
+bool SailPastTowns()
+{
+    if (!NPlay::IsOpen("OpenTownEntrance"))
+        return true;
+    GetNetGame().GetNotifications().OnDecline();
+    return false;
+}
+
 void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
           const std::shared_ptr<std::uint8_t>& target)
 {
@@ -326,12 +336,22 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
     script.Press(SDL_SCANCODE_BACKSPACE)
         .WaitUntil("the chart", [] { return CInGameController::Get()->GetMode() == 0 && PlayerConvoy()->town == 255; },
                    60)
-        // Sailing out, some of the crew deserted: the notification's parchment stands over the chart.
-        .WaitFor("Pergament")
         .WaitFrames(20)
-        .Screenshot("chart", {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
-        .ClickAt("the parchment's answer", NPlay::ParchmentAnswerCentre)
-        .WaitGone("Pergament")
+        // A new house's crew is content: nobody deserts at the first departure, and no parchment says so.
+        .Check("the whole crew aboard and no parchment",
+               []
+               {
+                   const CKonvoi* convoy = PlayerConvoy();
+                   std::int32_t crew = convoy->spareCrew;
+                   std::int32_t wanted = 0;
+                   for (const CSchiff* ship : convoy->GetShips())
+                   {
+                       crew += ship->crew;
+                       wanted += CSchiff::TypeValues(ship->type).maxCrew;
+                   }
+                   return crew == wanted && !NPlay::IsOpen("Pergament");
+               })
+        .Screenshot("chart", {})
         .WaitUntil("the clock running", [] { return GetNetGame().IsRunning(); }, 30)
         .Do("the town to sail to", [before, target] { *target = NearestTown(before->town); })
         .ClickAt(
@@ -343,10 +363,12 @@ void Sail(NPlay::CPlayScript& script, const std::shared_ptr<SBefore>& before,
         // to follow the convoy once it is within reach.
         .Check("a pirate at sea", [] { return NPlay::NearestPirate(*PlayerConvoy()) != nullptr; })
         .Hold(SDL_SCANCODE_SPACE)
-        .WaitUntil("the pirate within reach", [chase] { return chase->Step(*PlayerConvoy()); }, 6000)
+        .WaitUntil(
+            "the pirate within reach", [chase] { return SailPastTowns() && chase->Step(*PlayerConvoy()); }, 6000)
         .Do("the pirate follows the convoy", [chase] { chase->TellToFollow(*PlayerConvoy()); })
         // The pirate comes up with the convoy: the battle's preparation dialog opens.
-        .WaitFor("PrepareSeabattle", 3000)
+        .WaitUntil("the battle's preparation", [] { return SailPastTowns() && NPlay::IsOpen("PrepareSeabattle"); },
+                   3000)
         .Release(SDL_SCANCODE_SPACE)
         .WaitFrames(10)
         .Screenshot("battle_preparation", {{"PR_Back", 300, 300, NPlay::LookColour(NSampleWorld::ELook::Panel)}});

@@ -233,8 +233,8 @@ TEST_F(SideMenuPlay, AGameLoadedFromTheTitleShowsTheSeaOnTheChart)
         .WaitUntil("the chart", OnTheChart, 120)
         .WaitFrames(30)
         .Screenshot("loaded_chart", {})
-        .ClickAt("the notice's answer", NPlay::ParchmentAnswerCentre)
-        .WaitGone("Pergament")
+        // The crew is content: no notice of deserters stands over the chart.
+        .Check("no notice", [] { return !NPlay::IsOpen("Pergament"); })
         .WaitUntil("the convoy in sight on the chart", [] { return PlayerConvoyOnTheChart(); }, 300)
         // The player saves in a town only; the test saves at sea.
         .Check("the game saved at sea", [] { return SaveGame("atsea"); });

@@ -719,6 +719,73 @@ TEST_F(SeaBattleResultsTest, AnEmptiedConvoyIsDeletedUnlessItIsAPlayersWhoGetsAL
     b.Step(1);
 }
 
+TEST_F(SeaBattleResultsTest, AConvoyLetPassIsNotMetAgainUntilItHasBeenOutOfSight)
+{
+    struct SCase
+    {
+        const char* what;
+        std::uint8_t decision;
+        bool greetFirst;
+    };
+    const SCase cases[] = {{"sail on", 2, false}, {"greet, then sail on", 3, true}};
+    World::SetGameTime(1000);
+    std::int16_t y = 500;
+    for (const SCase& c : cases)
+    {
+        y = static_cast<std::int16_t>(y + 2000);
+        auto place = [](std::uint16_t konvoi, std::int16_t px, std::int16_t py)
+        {
+            CKonvoi* k = World::GetKonvoi(konvoi);
+            k->Unlink();
+            k->PlaceAt(px, py);
+            k->InsertSorted(&g_SeaList);
+        };
+        const std::uint16_t mine = AddConvoy(player, {SCHIFF_FREGATTE}, 500, y);
+        const std::uint16_t theirs = AddConvoy(255, {SCHIFF_BRIGG}, 520, y, CONVOY_AI_TRADER);
+        place(mine, 500, y);
+        CKonvoi& k = *World::GetKonvoi(mine);
+        // Seen at the edge of sight, then alongside: met.
+        place(theirs, 790, y);
+        k.UpdateEncounters();
+        place(theirs, 520, y);
+        k.UpdateEncounters();
+        ASSERT_EQ(k.ChooseEncounter(), theirs) << c.what;
+
+        World::SetGameTime(World::GetGameTime() + 100);
+        const std::uint16_t slot = World::CreateSeaBattle(mine, theirs, 65535);
+        ASSERT_NE(slot, World::None16) << c.what;
+        SeaBattle& b = *Battle(slot);
+        b.HandleOpeningChoice(player, c.decision);
+        if (c.greetFirst)
+        {
+            ASSERT_EQ(b.state, SEABATTLE_STATE_NEWS) << c.what;
+            b.Continue(player);
+        }
+        ASSERT_EQ(b.state, SEABATTLE_STATE_DISSOLVED) << c.what;
+        // The computer's side keeps its own short pause before it may start anything.
+        EXPECT_EQ(World::GetKonvoi(theirs)->battleImmuneUntil, World::GetGameTime() + 256) << c.what;
+
+        // Long past that pause and still beside the player: no second dialog.
+        World::SetGameTime(World::GetGameTime() + 2000);
+        for (std::int16_t x : {520, 560, 700, 799})
+        {
+            place(theirs, x, y);
+            k.UpdateEncounters();
+            EXPECT_EQ(k.ChooseEncounter(), 0xFFFF) << c.what << " at " << x;
+        }
+        // Out of sight, then back over the edge of sight and alongside: met again.
+        place(theirs, 801, y);
+        World::GetKonvoi(theirs)->visible = false; // nobody sees it there
+        k.UpdateEncounters();
+        EXPECT_FALSE(k.IsIgnored(theirs)) << c.what;
+        place(theirs, 790, y);
+        k.UpdateEncounters();
+        place(theirs, 530, y);
+        k.UpdateEncounters();
+        EXPECT_EQ(k.ChooseEncounter(), theirs) << c.what;
+    }
+}
+
 TEST_F(SeaBattleResultsTest, AWinningBuccaneerTakesUpTheChaseAgain)
 {
     const std::uint16_t mine = AddConvoy(player, {SCHIFF_PINASSE});
