@@ -123,14 +123,9 @@ BattleShip* PartyBattleShip(bool enemy)
 // The player's ship turns its side to the enemy: a course across the line between them.
 bool AbeamPoint(POINT& point)
 {
-    const SeaBattle* battle = ShownBattle();
-    const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
-    const BattleShip* enemy = battle ? SideShip(*battle, true) : nullptr;
-    if (!own || !enemy)
-        return false;
     float ox = 0.0f, oy = 0.0f, ex = 0.0f, ey = 0.0f;
-    g_pSeaBattleView->BattleToScreen(*own, ox, oy);
-    g_pSeaBattleView->BattleToScreen(*enemy, ex, ey);
+    if (!NPlay::SidesOnDisplay(ox, oy, ex, ey))
+        return false;
     const float length = std::max(1.0f, std::hypot(ex - ox, ey - oy));
     for (const float turn : {150.0f, -150.0f})
     {

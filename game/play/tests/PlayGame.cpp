@@ -81,16 +81,23 @@ bool ShipPoint(bool enemy, POINT& point)
     return point.x >= 0 && point.y >= 0 && point.x < 768 && point.y < 768;
 }
 
-bool SteerPoint(POINT& point)
+bool SidesOnDisplay(float& ownX, float& ownY, float& enemyX, float& enemyY)
 {
     const SeaBattle* battle = ShownBattle();
     const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
     const BattleShip* enemy = battle ? SideShip(*battle, true) : nullptr;
     if (!own || !enemy)
         return false;
+    g_pSeaBattleView->BattleToScreen(*own, ownX, ownY);
+    g_pSeaBattleView->BattleToScreen(*enemy, enemyX, enemyY);
+    return true;
+}
+
+bool SteerPoint(POINT& point)
+{
     float ox = 0.0f, oy = 0.0f, ex = 0.0f, ey = 0.0f;
-    g_pSeaBattleView->BattleToScreen(*own, ox, oy);
-    g_pSeaBattleView->BattleToScreen(*enemy, ex, ey);
+    if (!SidesOnDisplay(ox, oy, ex, ey))
+        return false;
     const float length = std::max(1.0f, std::hypot(ex - ox, ey - oy));
     const float step = std::min(length, 250.0f);
     point = {static_cast<LONG>(std::lround(ox + (ex - ox) * step / length)),

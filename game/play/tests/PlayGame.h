@@ -33,6 +33,8 @@ std::uint8_t PlayerSide(const SeaBattle& battle);
 const BattleShip* SideShip(const SeaBattle& battle, bool enemy);
 // A ship's place on the display, through the battle view's transform, when it is on the display.
 bool ShipPoint(bool enemy, POINT& point);
+// The display places of the player's ship and the enemy, while both are in the shown battle.
+bool SidesOnDisplay(float& ownX, float& ownY, float& enemyX, float& enemyY);
 // A point of the display on the way from the player's ship to the enemy.
 bool SteerPoint(POINT& point);
 // The display point of a point of the sea, through the chart's view.
