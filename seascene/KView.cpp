@@ -12,6 +12,7 @@
 #include "Renderer3D.h"
 #include "ResrcDynamicTexture.h"
 #include "ResrcManager.h"
+#include "ResrcRenderTarget.h"
 #include "ResrcUser.h"
 #include "ShipsParts.h"
 #include "TiledImage.h"
@@ -36,6 +37,8 @@ constexpr int kKViewSeaFlag = 0;
 constexpr int kKViewBushFlag = 126;
 constexpr int kKViewPatternMask = 254;
 constexpr D3DCOLOR kKViewFullFactor = 0xFFFFFFFF;
+// The shading's grid: its rectangle is placed by whole cells of the view's position.
+constexpr int kKViewShadingCell = 38;
 
 struct SKViewGridVertex
 {
@@ -124,6 +127,9 @@ CKView::~CKView()
     EmptySlots();
     for (CBaseResrc** texture : {&m_seaPattern, &m_bushPattern, &m_map, &m_shading, &m_normalMap})
         ReleaseKViewResource(*texture);
+    CBaseResrc* layers = m_layers;
+    ReleaseKViewResource(layers);
+    m_layers = nullptr;
     ReleaseDeviceObjects();
 }
 
@@ -172,6 +178,7 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
     KViewTexture(m_normalMap)->LoadFile((base + "Normal.vyr").c_str());
 
     EmptySlots();
+    m_layersHeld = false;
     // A cache of no slot would make the round robin divide by zero.
     m_cacheSize = std::clamp(cacheSize, 1, kMaxSlots);
     m_nextSlot = 0;
@@ -290,7 +297,7 @@ template <typename Draw> void CKView::WalkTiles(int x, int y, Draw draw) const
         }
 }
 
-void CKView::DrawPatterns(int x, int y)
+void CKView::DrawPatterns(int x, int y, int shiftX, int shiftY)
 {
     CRenderer2D* renderer = KViewRenderer2D();
     WalkTiles(x, y,
@@ -303,18 +310,18 @@ void CKView::DrawPatterns(int x, int y)
                   if (!texture)
                       return;
                   renderer->SetSourceTexture(KViewTexture(texture));
-                  renderer->BlitAll(screenX, screenY);
+                  renderer->BlitAll(screenX + shiftX, screenY + shiftY);
               });
 }
 
-void CKView::DrawIslands(int x, int y)
+void CKView::DrawIslands(int x, int y, int shiftX, int shiftY)
 {
     CRenderer2D* renderer = KViewRenderer2D();
     WalkTiles(x, y,
               [&](int column, int row, int screenX, int screenY)
               {
                   if ((m_flags[row][column] & 1) && GetTile(column, row))
-                      renderer->BlitAll(screenX, screenY);
+                      renderer->BlitAll(screenX + shiftX, screenY + shiftY);
               });
 }
 
@@ -339,12 +346,42 @@ void CKView::DrawFlatMap(int x, int y)
     renderer->SetAlphaFunc(savedAlpha);
 }
 
-void CKView::DrawLitMap(int x, int y)
+void CKView::SetLitFactors()
 {
     m_textureFactor = kKViewFullFactor;
     m_lightHeight = 470;
     m_wobbleAmplitude = 4000;
     m_wobbleSpeed = 2500;
+}
+
+void CKView::DrawLitMap(int x, int y)
+{
+    SetLitFactors();
+    const int gx = x / kKViewShadingCell * kKViewShadingCell;
+    const int gy = y / kKViewShadingCell * kKViewShadingCell;
+    CRenderer2D* renderer = KViewRenderer2D();
+    CResrcRenderTarget* layers = ComposedLayers(x, y, gx, gy);
+    if (!layers)
+    {
+        DrawLitLayers(x, y);
+        return;
+    }
+    const int savedDepth = renderer->SetDepthMode(15);
+    renderer->SetTextureFilter(0);
+    renderer->SetRenderMode(4);
+    renderer->SetSourceTexture(layers);
+    renderer->Blit(0, 0, x - gx, y - gy, static_cast<int>(layers->Width()) - kKViewShadingCell,
+                   static_cast<int>(layers->Height()) - kKViewShadingCell);
+    renderer->SetTextureFilter(1);
+    char line[64];
+    std::snprintf(line, sizeof line, "Boarder %d %d\n", gx - x, gy - y);
+    OutputDebugStringA(line);
+    renderer->SetDepthMode(savedDepth);
+}
+
+void CKView::DrawLitLayers(int x, int y)
+{
+    SetLitFactors();
     CRenderer2D* renderer = KViewRenderer2D();
     renderer->SetTextureFilter(0);
     renderer->SetRenderMode(13);
@@ -363,14 +400,136 @@ void CKView::DrawLitMap(int x, int y)
 
     renderer->SetTextureFilter(1);
     renderer->SetRenderMode(4);
-    const int gx = x / 38 * 38;
-    const int gy = y / 38 * 38;
+    const int gx = x / kKViewShadingCell * kKViewShadingCell;
+    const int gy = y / kKViewShadingCell * kKViewShadingCell;
     renderer->SetSourceTexture(KViewTexture(m_shading));
     renderer->BlitRect(gx - x - 38, gy - y - 38, 1536, 1280, gx / 38 - 1, gy / 38 - 1, 40, 33);
     char line[64];
     std::snprintf(line, sizeof line, "Boarder %d %d\n", gx - x, gy - y);
     OutputDebugStringA(line);
     renderer->SetDepthMode(savedDepth);
+}
+
+// The picture covers the target and a shading cell more to the right and below, in map space from the cell's
+// corner: any view inside that cell is a part of it. The tiles are those the view's first tile starts, as the
+// layers drawn one by one take them.
+CResrcRenderTarget* CKView::ComposedLayers(int x, int y, int gx, int gy)
+{
+    IDirect3DDevice8* device = KViewDevice();
+    CResrcManager* manager = NGantrovaExtension::EngineLinks().resrcManager;
+    if (!device || !manager || x < 0 || y < 0)
+        return nullptr;
+    IDirect3DSurface8* target = nullptr;
+    if (device->GetRenderTarget(&target) != D3D_OK || !target)
+        return nullptr;
+    D3DSURFACE_DESC desc{};
+    const bool described = target->GetDesc(&desc) == D3D_OK;
+    target->Release();
+    if (!described)
+        return nullptr;
+    const unsigned width = desc.Width + kKViewShadingCell;
+    const unsigned height = desc.Height + kKViewShadingCell;
+    if (m_layers && (m_layers->Width() != width || m_layers->Height() != height))
+    {
+        CBaseResrc* old = m_layers;
+        ReleaseKViewResource(old);
+        m_layers = nullptr;
+        m_layersHeld = false;
+    }
+    if (!m_layers)
+    {
+        SRenderTargetParams params{width, height, D3DFMT_A8R8G8B8, 0};
+        char name[64];
+        std::snprintf(name, sizeof name, "kviewlayers%ux%u", width, height);
+        m_layers = static_cast<CResrcRenderTarget*>(
+            manager->GetResource(name, CResrcRenderTarget::kTypeId, &params, false));
+    }
+    m_layers->Ping();
+    if (m_layers->Texture().IsEmpty())
+        m_layers->Ping();
+    if (m_layers->Texture().IsEmpty())
+        return nullptr;
+    const int key[5] = {gx, gy, x >> 8, y >> 8, static_cast<int>(m_layers->Made())};
+    if (!m_layersHeld || !std::equal(std::begin(key), std::end(key), m_layersFor))
+    {
+        m_layersHeld = false;
+        ComposeLayers(device, x, y, gx, gy);
+        std::copy(std::begin(key), std::end(key), m_layersFor);
+        m_layersHeld = true;
+    }
+    return m_layers;
+}
+
+// Where an island shows, its colour alone; elsewhere the pattern times the shading, as the depth test of the layers
+// drawn one by one leaves them.
+void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int gy)
+{
+    CRenderer2D* renderer = KViewRenderer2D();
+    const int savedAlpha = renderer->AlphaFunc();
+    const int savedAlphaRef = renderer->AlphaRef();
+    const int savedDepth = renderer->DepthMode();
+    const int savedClipMode = renderer->ClipMode();
+    const RECT savedClip = renderer->ClipRect();
+    const CFloat savedZ = renderer->ZValue();
+    IDirect3DSurface8* savedTarget = nullptr;
+    IDirect3DSurface8* savedDepthStencil = nullptr;
+    device->GetRenderTarget(&savedTarget);
+    if (device->GetDepthStencilSurface(&savedDepthStencil) != D3D_OK)
+        savedDepthStencil = nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    static_cast<IDirect3DTexture8*>(m_layers->Texture())->GetSurfaceLevel(0, &surface);
+    renderer->End();
+    const auto restore = [&]
+    {
+        device->SetRenderTarget(savedTarget, savedDepthStencil);
+        for (IDirect3DSurface8* held : {savedTarget, savedDepthStencil, surface})
+            if (held)
+                held->Release();
+        renderer->Begin();
+        renderer->SetClipMode(savedClipMode);
+        renderer->SetClipRect(savedClip);
+        renderer->SetZValue(savedZ);
+        renderer->SetAlphaFunc(savedAlpha);
+        renderer->SetAlphaRef(savedAlphaRef);
+        renderer->SetDepthMode(savedDepth);
+    };
+    try
+    {
+        if (!surface || device->SetRenderTarget(surface, nullptr) != D3D_OK)
+            throw std::runtime_error("the map view cannot draw into its layers' picture");
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        renderer->Begin();
+        try
+        {
+            const int shiftX = x - gx, shiftY = y - gy;
+            renderer->SetDepthMode(15);
+            renderer->SetTextureFilter(0);
+            renderer->SetRenderMode(4);
+            DrawPatterns(x, y, shiftX, shiftY);
+            renderer->SetTextureFilter(1);
+            renderer->SetSourceTexture(KViewTexture(m_shading));
+            renderer->BlitRect(-kKViewShadingCell, -kKViewShadingCell, 1536, 1280, gx / kKViewShadingCell - 1,
+                               gy / kKViewShadingCell - 1, 40, 33);
+            // The island's colour replaces what lies under it where its alpha passes.
+            renderer->SetTextureFilter(0);
+            renderer->SetRenderMode(10);
+            renderer->SetAlphaFunc(4);
+            renderer->SetAlphaRef(0);
+            DrawIslands(x, y, shiftX, shiftY);
+        }
+        catch (...)
+        {
+            renderer->End();
+            throw;
+        }
+        renderer->End();
+    }
+    catch (...)
+    {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 D3DCOLOR CKView::LightColour(const float vector[4])

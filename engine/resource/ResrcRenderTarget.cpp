@@ -45,6 +45,7 @@ unsigned CResrcRenderTarget::MakeDeviceObjects()
     const unsigned width = Width();
     const unsigned height = Height();
     unsigned size = TextureByteSize(D3DPOOL_DEFAULT, format, width, height);
+    ++m_made;
     if (m_isCube)
     {
         m_cube = CDXAutoPtrDirect3DCubeTexture8(width, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, 1);

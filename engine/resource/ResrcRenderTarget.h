@@ -33,6 +33,8 @@ public:
 
     const CDXAutoPtrDirect3DCubeTexture8& CubeTexture() const { return m_cube; }
     bool IsCube() const { return m_isCube; }
+    // How often the device texture was made: a drawing kept in it is gone once this has moved on.
+    unsigned Made() const { return m_made; }
 
 protected:
     unsigned MakeDeviceObjects() override;
@@ -41,4 +43,5 @@ protected:
 private:
     CDXAutoPtrDirect3DCubeTexture8 m_cube;
     bool m_isCube;
+    unsigned m_made = 0;
 };

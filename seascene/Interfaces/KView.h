@@ -6,6 +6,7 @@
 #include <string>
 
 class CBaseResrc;
+class CResrcRenderTarget;
 class CRotationAnimator;
 
 // The large sea and island map drawn from square image tiles through the engine's 2D renderer, with its
@@ -46,7 +47,11 @@ public:
     // a tile that cannot be loaded ends the process through the engine's crash report.
     bool GetTile(int column, int row);
     void DrawFlatMap(int x, int y);
+    // The islands, patterns and shading multiplied over what is drawn, from one picture of the three that is made
+    // again only when the view leaves the part it holds (or layer by layer where no such picture can be made).
     void DrawLitMap(int x, int y);
+    // The three layers multiplied one after another.
+    void DrawLitLayers(int x, int y);
     void DrawLightLayer(int x, int y);
     // The light vector as the colour a dot-product-3 stage reads: 128 - 127 times each normalised component.
     static D3DCOLOR LightColour(const float vector[4]);
@@ -60,8 +65,11 @@ public:
 
 private:
     template <typename Draw> void WalkTiles(int x, int y, Draw draw) const;
-    void DrawPatterns(int x, int y);
-    void DrawIslands(int x, int y);
+    void DrawPatterns(int x, int y, int shiftX = 0, int shiftY = 0);
+    void DrawIslands(int x, int y, int shiftX = 0, int shiftY = 0);
+    void SetLitFactors();
+    CResrcRenderTarget* ComposedLayers(int x, int y, int gx, int gy);
+    void ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int gy);
     void SetupDot3(IDirect3DDevice8* device);
     void FillLightGrid(const float screen[4], const float map[4]);
     void ReplaceTexture(CBaseResrc*& held, const char* name, unsigned width, unsigned height, D3DFORMAT format);
@@ -93,4 +101,9 @@ private:
     int m_mode = 0;
     IDirect3DVertexBuffer8* m_grid = nullptr;
     IDirect3DDevice8* m_gridDevice = nullptr;
+    // The lit map's three multiply layers composed, and what they were composed for: the shading's cell, the
+    // first tile's column and row, and the target's making.
+    CResrcRenderTarget* m_layers = nullptr;
+    bool m_layersHeld = false;
+    int m_layersFor[5] = {};
 };

@@ -20,6 +20,7 @@
 #include "Renderer3D.h"
 #include "ResrcDynamicTexture.h"
 #include "ResrcObjectFixture.h"
+#include "ResrcRenderTarget.h"
 #include "ResrcStaticTexture.h"
 #include "SeaSceneWriter.h"
 #include "TempFolder.h"
@@ -341,14 +342,82 @@ TEST_F(KViewTest, TheShadingOverlayAtTheViewPosition1000And800)
     EXPECT_EQ((std::vector<int>{-22, -88, 1280, 1280, 19, 12, 33, 33}), rects[0].values);
     EXPECT_STREQ("shading", rects[0].source->ResrcName());
 
+    // Lit, the shading goes into the composed layers, whose corner is the shading cell's (988, 798).
     m_renderer2D->calls.clear();
     m_view->SetMode(1);
     Frame(1000, 800);
     rects = m_renderer2D->Blits("rect");
     ASSERT_EQ(1u, rects.size());
-    EXPECT_EQ((std::vector<int>{-50, -40, 1536, 1280, 25, 20, 40, 33}), rects[0].values);
+    EXPECT_EQ((std::vector<int>{-38, -38, 1536, 1280, 25, 20, 40, 33}), rects[0].values);
     ASSERT_FALSE(m_sink.lines.empty());
     EXPECT_EQ("Boarder -12 -2\n", m_sink.lines.back());
+
+    // Drawn one by one, it lies where the view's position puts it.
+    m_renderer2D->calls.clear();
+    m_renderer2D->Begin();
+    m_view->DrawLitLayers(1000, 800);
+    m_renderer2D->End();
+    rects = m_renderer2D->Blits("rect");
+    ASSERT_EQ(1u, rects.size());
+    EXPECT_EQ((std::vector<int>{-50, -40, 1536, 1280, 25, 20, 40, 33}), rects[0].values);
+}
+
+// The lit map's layers from their composed picture against the layers multiplied one by one over a coloured frame:
+// the same pixels while the view moves inside the picture's part, after it leaves it by a shading cell or a tile,
+// and after the picture was lost with its device texture; composed again only then.
+TEST_F(KViewTest, TheComposedLayersShowWhatTheLayersDrawnOneByOneShow)
+{
+    LoadMap(KViewOneIsland);
+    const auto lit = [&](int x, int y, bool composed)
+    {
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFC08050, 1.0f, 0);
+        Report(
+            [&]
+            {
+                m_renderer2D->Begin();
+                if (composed)
+                    m_view->DrawLitMap(x, y);
+                else
+                    m_view->DrawLitLayers(x, y);
+                m_renderer2D->End();
+            });
+        return BackBufferPixels();
+    };
+    const struct
+    {
+        int x, y;
+        bool lose;
+        bool composes;
+    } steps[] = {
+        {200, 10, false, true},  {201, 12, false, false}, {227, 37, false, false}, {228, 38, false, true},
+        {250, 5, false, true},   {260, 5, false, true},   {265, 30, false, false}, {265, 30, true, true},
+        {40, 250, false, true},  {500, 100, false, true},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.lose)
+        {
+            SRenderTargetParams params{320 + 38, 240 + 38, D3DFMT_A8R8G8B8, 0};
+            CBaseResrc* layers =
+                Manager().GetResource("kviewlayers358x278", CResrcRenderTarget::kTypeId, &params, false);
+            static_cast<CResrcRenderTarget*>(layers)->Suspend();
+            Manager().Release(layers);
+        }
+        m_renderer2D->calls.clear();
+        const std::vector<D3DCOLOR> composed = lit(step.x, step.y, true);
+        EXPECT_EQ(step.composes ? 1u : 0u, m_renderer2D->Blits("rect").size()) << step.x << " " << step.y;
+        const std::vector<D3DCOLOR> layered = lit(step.x, step.y, false);
+        ASSERT_EQ(layered.size(), composed.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < layered.size(); ++i)
+            differing += KViewNear(layered[i], composed[i], 2) ? 0 : 1;
+        EXPECT_EQ(0u, differing) << step.x << " " << step.y;
+        if (differing != 0)
+        {
+            WritePng("KViewComposed", composed);
+            WritePng("KViewLayered", layered);
+        }
+    }
 }
 
 TEST_F(KViewTest, TheDepthModeAndTheAlphaFunctionComeBackAfterDrawing)
