@@ -809,6 +809,8 @@ void CInGameController::CloseAllDialogs()
     CloseKonvoiListe();
     ClosePrepareSeabattleControl();
     CloseSeabattleLostControl();
+    // Its flag animations hold their files: kept past the pass, they would outlive the engine's resources.
+    CloseTownEntrance();
     CloseEreignisPergament();
     ClosePauseScreen();
     CloseWerftSchiffVerkaufen();

@@ -52,6 +52,8 @@
 #include "Wuerfel.h"
 
 #include <iterator>
+#include <list>
+#include <set>
 
 #include "Bgra32Image.h"
 #include "CountedRef.h"
@@ -905,6 +907,72 @@ TEST_F(EncounterFrameTest, TheArrivalAtATownAsksOnTheTownEntranceAndEachAnswerIs
         EXPECT_EQ(controller->GetTownEntrance(), nullptr) << "closed by the answer";
         EXPECT_FALSE(open());
         EXPECT_TRUE(m_session->GetNotifications().IsEmpty());
+    }
+}
+
+// The program ended with the town entrance open: the end of the pass closed every dialog but that one, and its flag
+// animation held its file past the engine's resource manager ("Resource still open" at the program's end). Each
+// dialog of a notification closes with the others and lets go of its files, and the notification waits in the queue
+// to be shown again by the next pass.
+TEST_F(EncounterFrameTest, EachNotificationsDialogClosesWithTheOthersAndLetsGoOfItsFiles)
+{
+    auto* battle = new SeaBattle();
+    const std::uint16_t slot = World::StoreBattle(battle, BATTLE_KIND_SEA);
+    battle->battleIndex = slot;
+    battle->onePlayer = 1;
+    battle->parties[0] = m_mine;
+    battle->parties[1] = m_enemy;
+    const std::uint16_t ship = World::GetKonvoi(m_mine)->firstShip;
+    AddRowOfTowns(4);
+    const std::uint8_t spanish = 3;
+    const auto openFiles = []
+    {
+        std::set<std::string> names;
+        g_pResrcManager->VisitResources([&](CBaseResrc& resource)
+                                        { names.insert(resource.ResrcName() ? resource.ResrcName() : ""); });
+        return names;
+    };
+    const struct
+    {
+        std::uint8_t kind;
+        std::uint32_t b, c;
+        const char* dialog;
+    } cases[] = {
+        // With Spain's flag, as at the end of the failed run.
+        {47, spanish, 0, "OpenTownEntrance"},
+        {38, m_enemy, 0, "OpenPrepareSeabattleControl"},
+        {45, ship, 0, "OpenSeabattleLostControl"},
+        {41, m_mine, 1, "OpenKonvoiListe"},
+    };
+    // What the frame itself keeps open, such as its vertex buffers.
+    Frame();
+    const std::set<std::string> before = openFiles();
+    const auto leftOpen = [&]
+    {
+        std::vector<std::string> left;
+        for (const std::string& name : openFiles())
+            if (!before.contains(name))
+                left.push_back(name);
+        return left;
+    };
+    NotificationQueue& queue = m_session->GetNotifications();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dialog);
+        m_session->PostNotification(c.kind, slot, c.b, c.c);
+        ASSERT_EQ(controller->GetOpenDialogs(), std::list<std::string>{c.dialog});
+        Frame();
+        EXPECT_FALSE(leftOpen().empty()) << "the dialog's pictures are open";
+        controller->CloseAllDialogs();
+        Frame();
+        EXPECT_TRUE(controller->GetOpenDialogs().empty());
+        EXPECT_EQ(leftOpen(), std::vector<std::string>{});
+        ASSERT_FALSE(queue.IsEmpty()) << "the answer is still awaited";
+        queue.Reshow();
+        EXPECT_EQ(controller->GetOpenDialogs(), std::list<std::string>{c.dialog}) << "shown again";
+        queue.Clear();
+        controller->CloseAllDialogs();
+        Frame();
     }
 }
 
