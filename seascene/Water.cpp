@@ -41,6 +41,18 @@ struct SVertex
 };
 static_assert(sizeof(SVertex) == CWater::kVertexSize);
 
+// The lit sea's vertex: the wave normal as the diffuse colour with the DOT3 texture's coordinates, the base shade
+// as the specular colour with the base texture's.
+struct SLitVertex
+{
+    float x, y, z;
+    DWORD normal;
+    DWORD shade;
+    float u, v;
+    float baseU, baseV;
+};
+static_assert(sizeof(SLitVertex) == CWater::kLitVertexSize);
+
 DWORD FloatBits(float value)
 {
     return std::bit_cast<DWORD>(value);
@@ -51,9 +63,9 @@ DWORD Colour(int red, int green, int blue)
     return (static_cast<DWORD>(red) << 16) | (static_cast<DWORD>(green) << 8) | static_cast<DWORD>(blue);
 }
 
-void PutVertex(BYTE* data, int index, const SVertex& vertex)
+template <class TVertex> void PutVertex(BYTE* data, int index, const TVertex& vertex)
 {
-    std::memcpy(data + static_cast<std::size_t>(index) * sizeof(SVertex), &vertex, sizeof(SVertex));
+    std::memcpy(data + static_cast<std::size_t>(index) * sizeof(TVertex), &vertex, sizeof(TVertex));
 }
 
 // Window origin and remainder along one axis. A negative coordinate, or one before any grid exists, puts the
@@ -200,12 +212,13 @@ void CWater::MakeBuffers()
     const DWORD usage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
     if (m_device->CreateVertexBuffer(vertexBytes, usage, kVertexFormat, D3DPOOL_DEFAULT, &m_baseVertices) != D3D_OK)
         m_baseVertices = nullptr;
-    if (m_device->CreateVertexBuffer(vertexBytes, usage, kVertexFormat, D3DPOOL_DEFAULT, &m_dot3Vertices) != D3D_OK)
-        m_dot3Vertices = nullptr;
+    const UINT litBytes = static_cast<UINT>(m_nx * m_nz) * kLitVertexSize;
+    if (m_device->CreateVertexBuffer(litBytes, usage, kLitVertexFormat, D3DPOOL_DEFAULT, &m_litVertices) != D3D_OK)
+        m_litVertices = nullptr;
     if (m_baseVertices)
         FillFlatGrid();
     m_baseFilled = false;
-    m_dot3Filled = false;
+    m_litFilled = false;
 }
 
 // One triangle strip of L-shaped bands grown from the corner (0, 0), so that the first k bands cover the
@@ -310,16 +323,33 @@ CWater::SWave CWater::GridWave(int column, int row) const
     return {s / kDivisor, c / kDivisor};
 }
 
+void CWater::BaseLayer(int column, int row, const SWave& wave, DWORD& colour, float& u, float& v) const
+{
+    const int shade = static_cast<int>(std::lround(32.0f * wave.cosine + 192.0f));
+    if (m_bumpTexture)
+    {
+        const int level = shade >> m_colourShift;
+        const int warm = (level >> 1) + (level >> 3);
+        colour = Colour(warm, warm, level);
+        u = (static_cast<float>(column) - static_cast<float>(m_fractionX) / static_cast<float>(m_cellX)) /
+            static_cast<float>(m_nx);
+        v = 1.0f - (static_cast<float>(row) - static_cast<float>(m_fractionZ) / static_cast<float>(m_cellZ)) /
+                       static_cast<float>(m_nz);
+    }
+    else
+    {
+        const int warm = (shade >> 2) + (shade >> 4);
+        colour = Colour(warm, warm, shade >> 1);
+        u = 10.0f * static_cast<float>(m_windowColumn + column) / static_cast<float>(m_nx);
+        v = 1.0f - 10.0f * static_cast<float>(m_windowRow + row) / static_cast<float>(m_nz);
+    }
+}
+
 void CWater::FillBase()
 {
     BYTE* data = nullptr;
     if (m_baseVertices->Lock(0, 0, &data, D3DLOCK_DISCARD) != D3D_OK)
         return;
-    const bool bump = m_bumpTexture != nullptr;
-    const float nx = static_cast<float>(m_nx);
-    const float nz = static_cast<float>(m_nz);
-    const float shiftU = static_cast<float>(m_fractionX) / static_cast<float>(m_cellX);
-    const float shiftV = static_cast<float>(m_fractionZ) / static_cast<float>(m_cellZ);
     int written = 0;
     for (int row = 0; row < m_nz; ++row)
     {
@@ -328,28 +358,13 @@ void CWater::FillBase()
         {
             const int i = m_windowColumn + column;
             const SWave wave = GridWave(i, j);
-            const int shade = static_cast<int>(std::lround(32.0f * wave.cosine + 192.0f));
             SVertex vertex{static_cast<float>(i) * static_cast<float>(m_cellX),
                            CrestHeight(wave.sine, m_amplitude),
                            static_cast<float>(j) * static_cast<float>(m_cellZ),
                            0,
                            0.0f,
                            0.0f};
-            if (bump)
-            {
-                const int level = shade >> m_colourShift;
-                const int warm = (level >> 1) + (level >> 3);
-                vertex.colour = Colour(warm, warm, level);
-                vertex.u = (static_cast<float>(column) - shiftU) / nx;
-                vertex.v = 1.0f - (static_cast<float>(row) - shiftV) / nz;
-            }
-            else
-            {
-                const int warm = (shade >> 2) + (shade >> 4);
-                vertex.colour = Colour(warm, warm, shade >> 1);
-                vertex.u = 10.0f * static_cast<float>(i) / nx;
-                vertex.v = 1.0f - 10.0f * static_cast<float>(j) / nz;
-            }
+            BaseLayer(column, row, wave, vertex.colour, vertex.u, vertex.v);
             PutVertex(data, column + (row << m_shift), vertex);
             ++written;
         }
@@ -360,10 +375,10 @@ void CWater::FillBase()
     m_baseFilled = true;
 }
 
-void CWater::FillDot3(float scrollU, float scrollV)
+void CWater::FillLit(float scrollU, float scrollV)
 {
     BYTE* data = nullptr;
-    if (m_dot3Vertices->Lock(0, 0, &data, D3DLOCK_DISCARD) != D3D_OK)
+    if (m_litVertices->Lock(0, 0, &data, D3DLOCK_DISCARD) != D3D_OK)
         return;
     const float nx = static_cast<float>(m_nx);
     const float nz = static_cast<float>(m_nz);
@@ -379,18 +394,22 @@ void CWater::FillDot3(float scrollU, float scrollV)
             const int red = static_cast<int>(127.0f + 126.0f * wave.sine / length);
             const int green = static_cast<int>(127.0f + 819.0f / length);
             const int blue = static_cast<int>(127.0f + 126.0f * wave.cosine / length);
-            const SVertex vertex{static_cast<float>(i) * static_cast<float>(m_cellX),
-                                 CrestHeight(wave.sine, m_amplitude),
-                                 static_cast<float>(j) * static_cast<float>(m_cellZ),
-                                 Colour(red, green, blue),
-                                 10.0f * static_cast<float>(i) / nx - scrollU,
-                                 10.0f * (1.0f - static_cast<float>(j) / nz) - scrollV};
+            SLitVertex vertex{static_cast<float>(i) * static_cast<float>(m_cellX),
+                              CrestHeight(wave.sine, m_amplitude),
+                              static_cast<float>(j) * static_cast<float>(m_cellZ),
+                              Colour(red, green, blue),
+                              0,
+                              10.0f * static_cast<float>(i) / nx - scrollU,
+                              10.0f * (1.0f - static_cast<float>(j) / nz) - scrollV,
+                              0.0f,
+                              0.0f};
+            BaseLayer(column, row, wave, vertex.shade, vertex.baseU, vertex.baseV);
             PutVertex(data, column + (row << m_shift), vertex);
         }
     }
-    m_dot3Vertices->Unlock();
-    m_dot3FilledTime = m_time;
-    m_dot3Filled = true;
+    m_litVertices->Unlock();
+    m_litFilledTime = m_time;
+    m_litFilled = true;
 }
 
 void CWater::Render()
@@ -401,7 +420,7 @@ void CWater::Render()
     // A lost device keeps nothing of ours that would block its reset; the buffers come back with it.
     if (m_device->TestCooperativeLevel() != D3D_OK)
     {
-        if (m_baseVertices || m_dot3Vertices || m_indices)
+        if (m_baseVertices || m_litVertices || m_indices)
         {
             ReleaseBuffers();
             m_remakeAfterLoss = true;
@@ -434,9 +453,9 @@ void CWater::SetStage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
     m_device->SetTextureStageState(stage, type, value);
 }
 
-void CWater::SetSampling(DWORD stage)
+void CWater::SetSampling(DWORD stage, DWORD coordinates)
 {
-    SetStage(stage, D3DTSS_TEXCOORDINDEX, 0);
+    SetStage(stage, D3DTSS_TEXCOORDINDEX, coordinates);
     SetStage(stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
     SetStage(stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
     SetStage(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
@@ -444,7 +463,7 @@ void CWater::SetSampling(DWORD stage)
     SetStage(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
 }
 
-void CWater::SetBumpStage(DWORD stage)
+void CWater::SetBumpStage(DWORD stage, DWORD coordinates)
 {
     m_device->SetTexture(stage, m_bumpTexture);
     SetStage(stage, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
@@ -456,70 +475,86 @@ void CWater::SetBumpStage(DWORD stage)
     SetStage(stage, D3DTSS_BUMPENVMAT01, FloatBits(m_bumpMatrix[0][1]));
     SetStage(stage, D3DTSS_BUMPENVMAT10, FloatBits(m_bumpMatrix[1][0]));
     SetStage(stage, D3DTSS_BUMPENVMAT11, FloatBits(m_bumpMatrix[1][1]));
-    SetSampling(stage);
+    SetSampling(stage, coordinates);
 }
 
 void CWater::Draw()
 {
-    if (m_dot3Pass && m_dot3Vertices)
-        Dot3Pass();
+    if (m_dot3Pass && m_litVertices)
+    {
+        DrawLit();
+        return;
+    }
     DWORD stage = 0;
     if (m_bumpMapping)
-        SetBumpStage(stage++);
+        SetBumpStage(stage++, 0);
     m_device->SetTexture(stage, m_baseTexture);
     SetStage(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
     SetStage(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     SetStage(stage, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     SetStage(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     SetStage(stage, D3DTSS_ALPHAARG1, m_bumpMapping ? D3DTA_DIFFUSE : D3DTA_TEXTURE);
-    SetSampling(stage++);
+    SetSampling(stage++, 0);
     SetStage(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
     SetStage(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     if (!m_baseFilled || m_time != m_filledTime)
         FillBase();
-    DrawBands(m_baseVertices);
+    DrawBands(m_baseVertices, kVertexFormat, kVertexSize);
     StageDefaults();
 }
 
-void CWater::Dot3Pass()
+// The DOT3 light and the base layer added in one draw: the sum a light pass and a base pass blended ONE/ONE
+// would leave, at half the shaded fragments.
+void CWater::DrawLit()
 {
     m_device->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_XRGB(173, 173, 144));
-    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     DWORD stage = 0;
     if (m_bumpMapping)
-        SetBumpStage(stage++);
+        SetBumpStage(stage++, 0);
     // Without a bump stage the current colour is the vertex colour, the encoded wave normal.
     m_device->SetTexture(stage, m_dot3Texture);
     SetStage(stage, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3);
     SetStage(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     SetStage(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
     SetStage(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    SetSampling(stage++);
+    SetSampling(stage++, 0);
     m_device->SetTexture(stage, nullptr);
     SetStage(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
     SetStage(stage, D3DTSS_COLORARG1, D3DTA_TFACTOR);
     SetStage(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
     SetStage(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     ++stage;
+    if (m_bumpMapping)
+    {
+        // The base layer is bumped at its own coordinates; the light's alpha goes on through the stage.
+        SetBumpStage(stage, 1);
+        SetStage(stage++, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    m_device->SetTexture(stage, m_baseTexture);
+    // Without a base texture its layer is the shade alone, as a lone base pass shows it.
+    SetStage(stage, D3DTSS_COLOROP, m_baseTexture ? D3DTOP_MULTIPLYADD : D3DTOP_ADD);
+    SetStage(stage, D3DTSS_COLORARG0, D3DTA_CURRENT);
+    SetStage(stage, D3DTSS_COLORARG1, m_baseTexture ? D3DTA_TEXTURE : D3DTA_CURRENT);
+    SetStage(stage, D3DTSS_COLORARG2, D3DTA_SPECULAR);
+    SetStage(stage, D3DTSS_ALPHAOP, D3DTOP_ADD);
+    SetStage(stage, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    SetStage(stage, D3DTSS_ALPHAARG2, m_bumpMapping || !m_baseTexture ? D3DTA_SPECULAR : D3DTA_TEXTURE);
+    SetSampling(stage++, 1);
     SetStage(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
     SetStage(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     const double travel = static_cast<double>(m_time) * 0.00015;
     const auto scrollU = static_cast<float>(std::cos(static_cast<double>(m_scrollAngle)) * travel);
     const auto scrollV = static_cast<float>(std::sin(static_cast<double>(m_scrollAngle)) * travel);
-    if (!m_dot3Filled || m_time != m_dot3FilledTime)
-        FillDot3(scrollU, scrollV);
-    DrawBands(m_dot3Vertices);
+    if (!m_litFilled || m_time != m_litFilledTime)
+        FillLit(scrollU, scrollV);
+    DrawBands(m_litVertices, kLitVertexFormat, kLitVertexSize);
     StageDefaults();
-    // The base pass that follows adds to this one.
-    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
 }
 
-void CWater::DrawBands(IDirect3DVertexBuffer8* vertices)
+void CWater::DrawBands(IDirect3DVertexBuffer8* vertices, DWORD format, UINT stride)
 {
-    m_device->SetVertexShader(kVertexFormat);
-    m_device->SetStreamSource(0, vertices, kVertexSize);
+    m_device->SetVertexShader(format);
+    m_device->SetStreamSource(0, vertices, stride);
     m_device->SetIndices(m_indices, 0);
     const int bands = std::min(m_detail / m_bandWidth, m_bandCount);
     if (bands <= 0)
@@ -532,14 +567,16 @@ void CWater::DrawBands(IDirect3DVertexBuffer8* vertices)
 
 void CWater::StageDefaults()
 {
-    for (DWORD stage = 0; stage < 3; ++stage)
+    for (DWORD stage = 0; stage < 5; ++stage)
     {
         m_device->SetTexture(stage, nullptr);
         SetStage(stage, D3DTSS_COLOROP, stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
         SetStage(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         SetStage(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        SetStage(stage, D3DTSS_COLORARG0, D3DTA_CURRENT);
         SetStage(stage, D3DTSS_ALPHAOP, stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
         SetStage(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        SetStage(stage, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
         SetStage(stage, D3DTSS_TEXCOORDINDEX, stage);
         SetStage(stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
         SetStage(stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
@@ -610,15 +647,15 @@ void CWater::ReleaseBuffers()
     // Only our own references: the device or a caller may hold the buffers too.
     if (m_baseVertices)
         m_baseVertices->Release();
-    if (m_dot3Vertices)
-        m_dot3Vertices->Release();
+    if (m_litVertices)
+        m_litVertices->Release();
     if (m_indices)
         m_indices->Release();
     m_baseVertices = nullptr;
-    m_dot3Vertices = nullptr;
+    m_litVertices = nullptr;
     m_indices = nullptr;
     m_baseFilled = false;
-    m_dot3Filled = false;
+    m_litFilled = false;
 }
 
 void CWater::ReleaseDeviceObjects()

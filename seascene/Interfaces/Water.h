@@ -37,6 +37,9 @@ public:
 
     static constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
     static constexpr UINT kVertexSize = 24;
+    // With the DOT3 light the sea is drawn once from vertices that carry both layers.
+    static constexpr DWORD kLitVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2;
+    static constexpr UINT kLitVertexSize = 36;
 
 private:
     struct SWave
@@ -46,19 +49,21 @@ private:
     };
 
     SWave GridWave(int column, int row) const;
+    // The base layer's colour and texture coordinates at a window vertex.
+    void BaseLayer(int column, int row, const SWave& wave, DWORD& colour, float& u, float& v) const;
     void MakeBuffers();
     void FillBands();
     void FillFlatGrid();
     void FillBase();
-    void FillDot3(float scrollU, float scrollV);
+    void FillLit(float scrollU, float scrollV);
     void Draw();
-    void Dot3Pass();
-    void DrawBands(IDirect3DVertexBuffer8* vertices);
+    void DrawLit();
+    void DrawBands(IDirect3DVertexBuffer8* vertices, DWORD format, UINT stride);
     void StageDefaults();
     void ReleaseBuffers();
     void SetStage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
-    void SetSampling(DWORD stage);
-    void SetBumpStage(DWORD stage);
+    void SetSampling(DWORD stage, DWORD coordinates);
+    void SetBumpStage(DWORD stage, DWORD coordinates);
 
     int m_nx = 0;
     int m_nz = 0;
@@ -75,7 +80,7 @@ private:
     IDirect3DTexture8* m_bumpTexture = nullptr;
     float m_bumpMatrix[4][4] = {};
     IDirect3DVertexBuffer8* m_baseVertices = nullptr;
-    IDirect3DVertexBuffer8* m_dot3Vertices = nullptr;
+    IDirect3DVertexBuffer8* m_litVertices = nullptr;
     IDirect3DIndexBuffer8* m_indices = nullptr;
     IDirect3DDevice8* m_device = nullptr;
     int m_filledTime = 0;
@@ -95,8 +100,8 @@ private:
 
     // A new buffer holds no wave yet, whatever the time: each buffer is filled at its first draw.
     bool m_baseFilled = false;
-    bool m_dot3Filled = false;
-    int m_dot3FilledTime = 0;
+    bool m_litFilled = false;
+    int m_litFilledTime = 0;
     // The buffers were given up for a lost device and are made again once it is usable.
     bool m_remakeAfterLoss = false;
 };

@@ -31,6 +31,15 @@ struct SVertex
     float u, v;
 };
 
+struct SLitVertex
+{
+    float x, y, z;
+    DWORD normal;
+    DWORD shade;
+    float u, v;
+    float baseU, baseV;
+};
+
 // The wave sums written out from the published form: the table of sines over an angle summed in single
 // precision, seven terms, the weights and the divisor in single precision.
 class CWaveReference
@@ -190,16 +199,16 @@ protected:
     }
 
     // The vertices of a buffer the water drew from.
-    static std::vector<SVertex> Vertices(IDirect3DVertexBuffer8* buffer, int count)
+    template <class TVertex = SVertex> static std::vector<TVertex> Vertices(IDirect3DVertexBuffer8* buffer, int count)
     {
-        std::vector<SVertex> vertices(static_cast<std::size_t>(count));
+        std::vector<TVertex> vertices(static_cast<std::size_t>(count));
         BYTE* data = nullptr;
         if (buffer->Lock(0, 0, &data, D3DLOCK_READONLY) != D3D_OK)
         {
             ADD_FAILURE() << "the water's buffer cannot be read";
             return vertices;
         }
-        std::memcpy(vertices.data(), data, vertices.size() * sizeof(SVertex));
+        std::memcpy(vertices.data(), data, vertices.size() * sizeof(TVertex));
         buffer->Unlock();
         return vertices;
     }
@@ -502,16 +511,16 @@ TEST_F(WaterTest, AnUnchangedTimeLocksTheBaseBufferOnce)
     m_water.SetTime(41);
     Frame();
     EXPECT_EQ((std::vector<DWORD>{D3DLOCK_DISCARD, D3DLOCK_DISCARD}), m_device->vertexLockFlags);
-    // With the DOT3 pass both buffers fill once a time.
+    // With the DOT3 light only the buffer of both layers fills, once a time.
     m_water.SetDot3Pass(1);
     m_device->vertexLockFlags.clear();
     Frame();
     Frame();
-    EXPECT_EQ(1u, m_device->vertexLockFlags.size()) << "the DOT3 buffer fills at its first draw";
+    EXPECT_EQ(1u, m_device->vertexLockFlags.size()) << "the lit buffer fills at its first draw";
     m_water.SetTime(42);
     Frame();
     Frame();
-    EXPECT_EQ(3u, m_device->vertexLockFlags.size());
+    EXPECT_EQ((std::vector<DWORD>{D3DLOCK_DISCARD, D3DLOCK_DISCARD}), m_device->vertexLockFlags);
 }
 
 // What the stages must hold at a draw: stage 0xFFFFFFFF for render states.
@@ -534,9 +543,9 @@ void ExpectStates(const CStateMap& state, const std::vector<SExpected>& expected
     }
 }
 
-std::vector<SExpected> Sampling(DWORD stage)
+std::vector<SExpected> Sampling(DWORD stage, DWORD coordinates = 0)
 {
-    return {{stage, D3DTSS_TEXCOORDINDEX, 0},           {stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+    return {{stage, D3DTSS_TEXCOORDINDEX, coordinates},           {stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
             {stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP}, {stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR},
             {stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR},  {stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR}};
 }
@@ -561,7 +570,7 @@ std::vector<SExpected> Join(std::vector<std::vector<SExpected>> parts)
 
 constexpr DWORD kRender = 0xFFFFFFFF;
 
-TEST_F(WaterTest, TheStagesOfEachPassAndTheirDefaultsAfterwards)
+TEST_F(WaterTest, TheStagesOfTheDrawAndTheirDefaultsAfterwards)
 {
     IDirect3DTexture8* dot3 = SolidTexture(0xFF8080FF);
     struct SCase
@@ -574,7 +583,7 @@ TEST_F(WaterTest, TheStagesOfEachPassAndTheirDefaultsAfterwards)
     int time = 300;
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "bump mapping " << c.bump << ", DOT3 pass " << c.dot3);
+        SCOPED_TRACE(testing::Message() << "bump mapping " << c.bump << ", DOT3 light " << c.dot3);
         m_water.SetTextures(m_white, dot3, m_grey);
         m_water.SetBumpMapping(c.bump);
         m_water.SetDot3Pass(c.dot3);
@@ -584,69 +593,75 @@ TEST_F(WaterTest, TheStagesOfEachPassAndTheirDefaultsAfterwards)
         m_device->atDraw.clear();
         m_device->streamBindings.clear();
         Frame();
-        ASSERT_EQ(c.dot3 ? 2u : 1u, m_device->atDraw.size());
+        // The sea is one draw, with or without its light.
+        ASSERT_EQ(1u, m_device->atDraw.size());
+        const CDrawRecorder::SDrawState& draw = m_device->atDraw[0];
+        std::vector<SExpected> expected;
+        DWORD last = 0;
         if (c.dot3)
         {
-            const CDrawRecorder::SDrawState& pass = m_device->atDraw[0];
-            const DWORD dot3Stage = c.bump ? 1 : 0;
-            std::vector<SExpected> expected = Join({
+            // The light: the DOT3 texture at the first coordinates, bumped by the stage before it, times the factor.
+            const DWORD light = c.bump ? 1 : 0;
+            expected = Join({
                 {{kRender, D3DRS_TEXTUREFACTOR, Channels(173, 173, 144)},
                  {kRender, D3DRS_ALPHABLENDENABLE, FALSE},
                  {kRender, D3DRS_LIGHTING, FALSE},
-                 {dot3Stage, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3},
-                 {dot3Stage, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-                 {dot3Stage, D3DTSS_COLORARG2, D3DTA_CURRENT},
-                 {dot3Stage + 1, D3DTSS_COLOROP, D3DTOP_MODULATE},
-                 {dot3Stage + 1, D3DTSS_COLORARG1, D3DTA_TFACTOR},
-                 {dot3Stage + 1, D3DTSS_COLORARG2, D3DTA_CURRENT},
-                 {dot3Stage + 2, D3DTSS_COLOROP, D3DTOP_DISABLE}},
-                Sampling(dot3Stage),
+                 {light, D3DTSS_COLOROP, D3DTOP_DOTPRODUCT3},
+                 {light, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                 {light, D3DTSS_COLORARG2, D3DTA_CURRENT},
+                 {light + 1, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                 {light + 1, D3DTSS_COLORARG1, D3DTA_TFACTOR},
+                 {light + 1, D3DTSS_COLORARG2, D3DTA_CURRENT},
+                 {light + 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE}},
+                Sampling(light, 0),
+            });
+            EXPECT_EQ(dot3, draw.textures.at(light));
+            EXPECT_EQ(nullptr, draw.textures.at(light + 1));
+            // The base layer: its texture at the second coordinates, bumped there, times the shade (the specular
+            // colour), added to the light.
+            last = c.bump ? 4 : 2;
+            if (c.bump)
+            {
+                expected = Join({expected, BumpMatrix(0, time), Sampling(0, 0), BumpMatrix(3, time), Sampling(3, 1),
+                                 {{3, D3DTSS_ALPHAOP, D3DTOP_DISABLE}}});
+                EXPECT_EQ(m_grey, draw.textures.at(0));
+                EXPECT_EQ(m_grey, draw.textures.at(3));
+            }
+            expected = Join({expected,
+                             Sampling(last, 1),
+                             {{last, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD},
+                              {last, D3DTSS_COLORARG0, D3DTA_CURRENT},
+                              {last, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                              {last, D3DTSS_COLORARG2, D3DTA_SPECULAR},
+                              {last, D3DTSS_ALPHAOP, D3DTOP_ADD},
+                              {last, D3DTSS_ALPHAARG1, D3DTA_CURRENT},
+                              {last, D3DTSS_ALPHAARG2, c.bump ? D3DTA_SPECULAR : D3DTA_TEXTURE}}});
+        }
+        else
+        {
+            last = c.bump ? 1 : 0;
+            expected = Join({
+                {{kRender, D3DRS_LIGHTING, FALSE},
+                 {kRender, D3DRS_ALPHABLENDENABLE, FALSE},
+                 {last, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                 {last, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                 {last, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                 {last, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                 {last, D3DTSS_ALPHAARG1, c.bump ? D3DTA_DIFFUSE : D3DTA_TEXTURE}},
+                Sampling(last),
             });
             if (c.bump)
             {
-                expected = Join({expected, BumpMatrix(0, time), Sampling(0), {{1, D3DTSS_ALPHAOP, D3DTOP_DISABLE}}});
-                EXPECT_EQ(m_grey, pass.textures.at(0));
+                expected = Join({expected,
+                                 BumpMatrix(0, time),
+                                 Sampling(0),
+                                 {{0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE}}});
+                EXPECT_EQ(m_grey, draw.textures.at(0));
             }
-            ExpectStates(pass.state, expected, "DOT3 pass");
-            EXPECT_EQ(dot3, pass.textures.at(dot3Stage));
-            EXPECT_EQ(nullptr, pass.textures.at(dot3Stage + 1));
         }
-        const CDrawRecorder::SDrawState& base = m_device->atDraw.back();
-        const DWORD baseStage = c.bump ? 1 : 0;
-        std::vector<SExpected> expected = Join({
-            {{kRender, D3DRS_LIGHTING, FALSE},
-             {baseStage, D3DTSS_COLOROP, D3DTOP_MODULATE},
-             {baseStage, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-             {baseStage, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
-             {baseStage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
-             {baseStage, D3DTSS_ALPHAARG1, c.bump ? D3DTA_DIFFUSE : D3DTA_TEXTURE},
-             {baseStage + 1, D3DTSS_COLOROP, D3DTOP_DISABLE}},
-            Sampling(baseStage),
-        });
-        if (c.bump)
-            expected = Join({expected,
-                             BumpMatrix(0, time),
-                             Sampling(0),
-                             {{0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE}}});
-        // After a DOT3 pass the base pass adds to it; alone it replaces what was there.
-        if (c.dot3)
-            expected = Join({expected,
-                             {{kRender, D3DRS_SRCBLEND, D3DBLEND_ONE},
-                              {kRender, D3DRS_DESTBLEND, D3DBLEND_ONE},
-                              {kRender, D3DRS_ALPHABLENDENABLE, TRUE}}});
-        else
-            expected.push_back({kRender, D3DRS_ALPHABLENDENABLE, FALSE});
-        ExpectStates(base.state, expected, "base pass");
-        EXPECT_EQ(m_white, base.textures.at(baseStage));
-        if (c.bump)
-        {
-            EXPECT_EQ(m_grey, base.textures.at(0));
-        }
-        // The passes draw from their own buffers.
-        if (c.dot3)
-        {
-            EXPECT_NE(m_device->atDraw[0].vertices, base.vertices);
-        }
+        expected.push_back({last + 1, D3DTSS_COLOROP, D3DTOP_DISABLE});
+        ExpectStates(draw.state, expected, c.dot3 ? "lit draw" : "base draw");
+        EXPECT_EQ(m_white, draw.textures.at(last));
 
         // Everything back at the defaults once Render returns, blending off and lighting on.
         std::vector<SExpected> defaults = {
@@ -654,12 +669,14 @@ TEST_F(WaterTest, TheStagesOfEachPassAndTheirDefaultsAfterwards)
             {0, D3DTSS_COLOROP, D3DTOP_MODULATE},     {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
             {0, D3DTSS_COLORARG2, D3DTA_CURRENT},     {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
             {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}};
-        for (DWORD stage = 0; stage < 3; ++stage)
+        for (DWORD stage = 0; stage < 5; ++stage)
         {
             if (stage > 0)
                 defaults.insert(defaults.end(),
                                 {{stage, D3DTSS_COLOROP, D3DTOP_DISABLE}, {stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE}});
             defaults.insert(defaults.end(), {{stage, D3DTSS_TEXCOORDINDEX, stage},
+                                             {stage, D3DTSS_COLORARG0, D3DTA_CURRENT},
+                                             {stage, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
                                              {stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
                                              {stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},
                                              {stage, D3DTSS_BUMPENVMAT00, Bits(0.0f)},
@@ -673,7 +690,7 @@ TEST_F(WaterTest, TheStagesOfEachPassAndTheirDefaultsAfterwards)
     dot3->Release();
 }
 
-TEST_F(WaterTest, TheDot3BufferEncodesTheWaveNormal)
+TEST_F(WaterTest, TheLitBufferHoldsTheWaveNormalAndTheBaseLayer)
 {
     struct SCase
     {
@@ -694,21 +711,27 @@ TEST_F(WaterTest, TheDot3BufferEncodesTheWaveNormal)
         m_water.SetScrollAngle(c.scrollAngle);
         m_device->atDraw.clear();
         Frame();
-        ASSERT_EQ(2u, m_device->atDraw.size());
-        const std::vector<SVertex> vertices = Vertices(m_device->atDraw[0].vertices, nx * nz);
+        ASSERT_EQ(1u, m_device->atDraw.size());
+        const std::vector<SLitVertex> vertices = Vertices<SLitVertex>(m_device->atDraw[0].vertices, nx * nz);
         const float su = static_cast<float>(std::cos(c.scrollAngle) * c.time * 0.00015);
         const float sv = static_cast<float>(std::sin(c.scrollAngle) * c.time * 0.00015);
         for (int row = 0; row < nz; ++row)
             for (int column = 0; column < nx; ++column)
             {
                 const int i = 2 + column, j = 6 + row;
-                const SVertex& vertex = vertices[static_cast<std::size_t>(column + row * nx)];
+                const SLitVertex& vertex = vertices[static_cast<std::size_t>(column + row * nx)];
                 const auto [s, shade] = m_reference.Grid(i, j, c.time);
                 const float length = std::sqrt(s * s + shade * shade + 42.25f);
+                // The base layer as a lone base pass holds it: the shade and the texture tiled ten times.
+                const int level = static_cast<int>(std::lround(32.0f * shade + 192.0f));
+                const int warm = (level >> 2) + (level >> 4);
+                ASSERT_EQ(Channels(warm, warm, level >> 1) & 0x00FFFFFF, vertex.shade);
+                ASSERT_FLOAT_EQ(10.0f * i / nx, vertex.baseU);
+                ASSERT_FLOAT_EQ(1.0f - 10.0f * j / nz, vertex.baseV);
                 const D3DCOLOR normal =
                     Channels(static_cast<int>(127.0f + 126.0f * s / length), static_cast<int>(127.0f + 819.0f / length),
                              static_cast<int>(127.0f + 126.0f * shade / length));
-                ASSERT_EQ(normal & 0x00FFFFFF, vertex.colour) << "vertex (" << i << ", " << j << ")";
+                ASSERT_EQ(normal & 0x00FFFFFF, vertex.normal) << "vertex (" << i << ", " << j << ")";
                 ASSERT_FLOAT_EQ(8.0f * i, vertex.x);
                 ASSERT_NEAR((s > 0.4f ? 0.8f - s : s) * 2.0f * 2.5f, vertex.y, 1e-5f);
                 ASSERT_NEAR(10.0f * i / nx - su, vertex.u, 1e-5f);
@@ -742,6 +765,52 @@ TEST_F(WaterTest, TheDot3PassAddsTheBasePassOnTop)
     EXPECT_EQ(0, darker);
     if (brighter != 230 * 230 || darker)
         WritePng("WaterDot3Added", added);
+    dot3->Release();
+}
+
+TEST_F(WaterTest, TheLitSeaShowsTheLightAndTheShadedBaseAddedAtEachVertex)
+{
+    // Cells of 32 pixels and plain textures: at a vertex's pixel the light is the DOT3 product of its normal and
+    // the texture, times the factor, and the base texture times its shade is added on top, each channel at most
+    // white; one draw must show what a light pass and a base pass added ONE/ONE showed.
+    m_water.Build(16, 16, 512, 512);
+    IDirect3DTexture8* dot3 = SolidTexture(0xFFC0A0E0);
+    m_water.SetTextures(m_grey, dot3, nullptr);
+    m_water.SetDot3Pass(1);
+    m_water.SetAmplitude(1.0f);
+    m_water.SetTime(321);
+    const std::vector<D3DCOLOR> pixels = Frame();
+    const float texture[3] = {0xC0 / 255.0f, 0xA0 / 255.0f, 0xE0 / 255.0f};
+    const float factor[3] = {173 / 255.0f, 173 / 255.0f, 144 / 255.0f};
+    bool failed = false;
+    for (int j = 1; j < 8; ++j)
+        for (int i = 1; i < 10; ++i)
+        {
+            const auto [s, shade] = m_reference.Grid(i, j, 321);
+            const float length = std::sqrt(s * s + shade * shade + 42.25f);
+            const int normal[3] = {static_cast<int>(127.0f + 126.0f * s / length),
+                                   static_cast<int>(127.0f + 819.0f / length),
+                                   static_cast<int>(127.0f + 126.0f * shade / length)};
+            float dot = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                dot += (normal[k] / 255.0f - 0.5f) * (texture[k] - 0.5f);
+            const float light = std::clamp(4.0f * dot, 0.0f, 1.0f);
+            const int level = static_cast<int>(std::lround(32.0f * shade + 192.0f));
+            const int warm = (level >> 2) + (level >> 4);
+            const int base[3] = {warm, warm, level >> 1};
+            int want[3];
+            for (int k = 0; k < 3; ++k)
+                want[k] = static_cast<int>(
+                    std::lround(255.0f * std::min(1.0f, light * factor[k] + (128 / 255.0f) * (base[k] / 255.0f))));
+            const D3DCOLOR pixel = pixels[static_cast<std::size_t>((kHeight - 32 * j) * kWidth + 32 * i)];
+            const bool near = std::abs(Red(pixel) - want[0]) <= 2 && std::abs(Green(pixel) - want[1]) <= 2 &&
+                              std::abs(Blue(pixel) - want[2]) <= 2;
+            EXPECT_TRUE(near) << "vertex (" << i << ", " << j << ") shows " << std::hex << (pixel & 0x00FFFFFF)
+                              << ", wants " << (Channels(want[0], want[1], want[2]) & 0x00FFFFFF);
+            failed |= !near;
+        }
+    if (failed)
+        WritePng("WaterLitVertices", pixels);
     dot3->Release();
 }
 
@@ -835,9 +904,10 @@ TEST_F(WaterTest, BuildRefusesGridsOutsideItsLimits)
         {
             EXPECT_TRUE(sink.lines.empty());
             const UINT length = static_cast<UINT>(c.nx * c.nz * 24);
+            const UINT litLength = static_cast<UINT>(c.nx * c.nz * 36);
             const DWORD dynamic = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
             EXPECT_EQ((std::vector<CCountingDevice::SBufferCreation>{{length, dynamic, D3DPOOL_DEFAULT},
-                                                                     {length, dynamic, D3DPOOL_DEFAULT}}),
+                                                                     {litLength, dynamic, D3DPOOL_DEFAULT}}),
                       m_device->vertexBufferCreations);
             EXPECT_EQ((std::vector<CCountingDevice::SBufferCreation>{
                           {static_cast<UINT>((c.nz + 8) * (c.nx + 8) * 8), D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT}}),
