@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -429,11 +430,9 @@ void CShipSailRenderFunktion::BuildFlags()
     }
     if (!m_transformNode || !m_flagVertices || !m_record)
         return;
-    BYTE* data = nullptr;
-    if (FAILED(m_flagVertices->Lock(0, 0, &data, 0)))
-        return;
+    m_flagStaged.resize(kFlagVertexBytes / sizeof(float));
     const D3DXMATRIX inverse = InverseWorld(m_transformNode);
-    auto* vertices = reinterpret_cast<float*>(data);
+    float* vertices = m_flagStaged.data();
     int floatCount = 0;
     for (int i = 1; i <= kFlags; ++i)
     {
@@ -450,8 +449,14 @@ void CShipSailRenderFunktion::BuildFlags()
         flag.tip = {h * s.x + (1.0f - h) * d.x, flag.pole.y + (s.y - t.y), h * s.z + (1.0f - h) * d.z};
         flag.Build(vertices, &floatCount, windAngle - m_record->heading, m_record->flagCell);
     }
+    const UINT bytes = static_cast<UINT>(floatCount) * sizeof(float);
+    BYTE* data = nullptr;
+    // No flag, no strip: the count would otherwise go below zero; a buffer that cannot be locked draws none.
+    m_flagTriangles = 0;
+    if (bytes == 0 || FAILED(m_flagVertices->Lock(0, bytes, &data, 0)))
+        return;
+    std::memcpy(data, vertices, bytes);
     m_flagVertices->Unlock();
-    // No flag, no strip: the count would otherwise go below zero.
     m_flagTriangles = std::max(floatCount / CFlag::kFloatsPerVertex - 2, 0);
 }
 

@@ -8,6 +8,8 @@
 #include "UserRenderFunction.h"
 #include "d3d8.h"
 
+#include <vector>
+
 class CResrcStaticTexture;
 class ITransformationNode;
 struct SShipRecord;
@@ -82,7 +84,7 @@ public:
     // Every present sail shaped from its corner nodes into the sail buffers; the nodes are looked up until the
     // first flag build.
     void BuildSails();
-    // Every flag at its hoist, blowing toward the wind, into the flag buffer.
+    // Every flag at its hoist, blowing toward the wind, into the flag buffer, which is sent only what they fill.
     void BuildFlags();
 
     int SailVertexCount() const { return m_sailVertexCount; }
@@ -123,6 +125,8 @@ private:
     SShipRecord* m_record = nullptr;
     int m_sailVertexCount = 0;
     int m_flagTriangles = 0;
+    // The flags are shaped here first, so that the flag buffer gets only the bytes they fill.
+    std::vector<float> m_flagStaged;
     int m_sailIndexCount = 0;
     // Shape1 to Shape4 of the square sails; Shape1, Shape2, Shape3 and Shape3 again of the triangle sails.
     ITransformationNode* m_squareCorners[kSails][4] = {};

@@ -4,6 +4,9 @@
 #include "ResrcStaticTexture.h"
 #include "StageDefaults.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 const char* const kWakeTextures[2] = {"ships\\tailWake_tex0.vyr", "ships\\tailWake_tex1.vyr"};
@@ -35,19 +38,28 @@ void CWakeTrail::Create(IDirect3DDevice8* device, CResrcManager* manager)
 
 float* CWakeTrail::Lock()
 {
-    BYTE* data = nullptr;
-    if (!m_buffer || FAILED(m_buffer->Lock(0, 0, &data, 0)))
+    if (!m_buffer)
         return nullptr;
-    m_locked = reinterpret_cast<float*>(data);
+    m_staged.resize(kBufferBytes / sizeof(float));
+    m_locked = m_staged.data();
     return m_locked;
 }
 
 void CWakeTrail::Unlock(int floatsWritten)
 {
-    m_floats = floatsWritten;
-    if (m_locked)
-        m_buffer->Unlock();
+    if (!m_locked)
+        return;
     m_locked = nullptr;
+    const auto bytes =
+        static_cast<UINT>(std::clamp(floatsWritten, 0, static_cast<int>(kBufferBytes / sizeof(float)))) * sizeof(float);
+    m_floats = 0;
+    BYTE* data = nullptr;
+    // Nothing written, nothing sent; a buffer that cannot be locked keeps last frame's trail, which is not drawn.
+    if (bytes == 0 || FAILED(m_buffer->Lock(0, bytes, &data, 0)))
+        return;
+    std::memcpy(data, m_staged.data(), bytes);
+    m_buffer->Unlock();
+    m_floats = static_cast<int>(bytes / sizeof(float));
 }
 
 void CWakeTrail::Render()

@@ -5,6 +5,8 @@
 
 #include "d3d8.h"
 
+#include <vector>
+
 class CBaseResrc;
 class CResrcManager;
 
@@ -23,7 +25,8 @@ public:
 
     // The buffer on the device and both textures through the manager, each replacing the one held before.
     void Create(IDirect3DDevice8* device, CResrcManager* manager);
-    // The whole buffer for writing, or null when it cannot be locked.
+    // Room for the whole buffer's floats, or null without a buffer; Unlock sends the buffer only the floats
+    // written.
     float* Lock();
     void Unlock(int floatsWritten);
     void Render();
@@ -40,5 +43,7 @@ private:
     IDirect3DVertexBuffer8* m_buffer = nullptr;
     int m_floats = 0;
     float* m_locked = nullptr;
+    // The frame's triangles are laid out here first, so that the buffer gets no more bytes than they fill.
+    std::vector<float> m_staged;
     CBaseResrc* m_textures[2] = {nullptr, nullptr};
 };

@@ -202,6 +202,29 @@ TEST_F(ShipRenderTest, AFlagHangsAtItsPoleWhenHoistedAndLiesAtItsDownShapeWhenSt
     EXPECT_EQ(Node("FQ1_DownShape"), ship.sails.FlagCorner(1, 2));
 }
 
+// Each draw reshapes the flags; the buffer is sent the strip they fill, not its whole 64 KB.
+TEST_F(ShipRenderTest, TheFlagBufferIsSentOnlyTheStripItsFlagsFill)
+{
+    m_recorder->recordVertexLocks = true;
+    SShipRecord& ship = LoadShip(NSeaSceneWriter::FixtureShip(), TurnedAndMoved());
+    for (const float detail : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "detail " << detail);
+        m_recorder->vertexLocks.clear();
+        Draw(detail);
+        std::vector<SVertexLock> flagLocks;
+        for (const SVertexLock& lock : m_recorder->vertexLocks)
+            if (lock.buffer == ship.sails.FlagBuffer())
+                flagLocks.push_back(lock);
+        const UINT strip = static_cast<UINT>(ship.sails.FlagTriangleCount() + 2) * CShipSailRenderFunktion::kVertexSize;
+        EXPECT_EQ((std::vector<SVertexLock>{{ship.sails.FlagBuffer(), 0, strip}}), flagLocks);
+        // What was sent is the strip at the pole.
+        const std::vector<SSailVertex> v = ReadVertices(ship.sails.FlagBuffer(), 2);
+        ExpectAt(NShip::kFlagPole, v[0], "the pole point");
+    }
+    EXPECT_GT(ship.sails.FlagTriangleCount(), 0);
+}
+
 // Without a flag the strip's count came out at -2 and was drawn and counted as such.
 TEST_F(ShipRenderTest, AShipWithoutFlagsDrawsNoFlagStrip)
 {

@@ -121,6 +121,40 @@ TEST_F(WakeTrailTest, NothingWrittenDrawsNothing)
     EXPECT_EQ(writes, m_device->writes.size());
 }
 
+// The wake's frame is laid out apart and the buffer gets only the floats written, or nothing when none were.
+TEST_F(WakeTrailTest, TheBufferIsSentOnlyTheFloatsWritten)
+{
+    m_device->recordVertexLocks = true;
+    CWakeTrail& wake = m_trail;
+    wake.Create(m_device, m_manager);
+    ASSERT_NE(nullptr, wake.Buffer());
+    for (const int floats : {3 * CWakeTrail::kFloatsPerTriangle, 0, CWakeTrail::kFloatsPerTriangle})
+    {
+        SCOPED_TRACE(testing::Message() << floats << " floats");
+        m_device->vertexLocks.clear();
+        float* out = wake.Lock();
+        ASSERT_NE(nullptr, out);
+        for (int i = 0; i < floats; ++i)
+            out[i] = static_cast<float>(i + floats);
+        wake.Unlock(floats);
+        EXPECT_EQ(floats, wake.FloatsWritten());
+        if (floats == 0)
+        {
+            EXPECT_TRUE(m_device->vertexLocks.empty());
+            continue;
+        }
+        const UINT bytes = static_cast<UINT>(floats) * sizeof(float);
+        EXPECT_EQ((std::vector<SVertexLock>{{wake.Buffer(), 0, bytes}}), m_device->vertexLocks);
+        std::vector<float> sent(static_cast<std::size_t>(floats));
+        BYTE* data = nullptr;
+        ASSERT_EQ(D3D_OK, wake.Buffer()->Lock(0, bytes, &data, D3DLOCK_READONLY));
+        std::memcpy(sent.data(), data, bytes);
+        wake.Buffer()->Unlock();
+        for (int i = 0; i < floats; ++i)
+            ASSERT_EQ(static_cast<float>(i + floats), sent[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
 TEST_F(WakeTrailTest, TwoTrianglesDrawWithTheWakeStatesAndLeaveTheDeviceAsBefore)
 {
     m_trail.Create(m_device, m_manager);

@@ -27,22 +27,33 @@ struct SStateWrite
     bool operator==(const SStateWrite&) const = default;
 };
 
-// A vertex buffer that records the flags of every lock into a list of its device.
+// Which buffer a lock asked for and what range of it (size 0: all from the offset on).
+struct SVertexLock
+{
+    IDirect3DVertexBuffer8* buffer;
+    UINT offset;
+    UINT size;
+    bool operator==(const SVertexLock&) const = default;
+};
+
+// A vertex buffer that records the flags and the range of every lock into lists of its device.
 class CRecordingVertexBuffer : public CForwardingVertexBuffer
 {
 public:
-    CRecordingVertexBuffer(IDirect3DVertexBuffer8* real, std::vector<DWORD>& locks)
-        : CForwardingVertexBuffer(real), m_locks(locks)
+    CRecordingVertexBuffer(IDirect3DVertexBuffer8* real, std::vector<DWORD>& locks, std::vector<SVertexLock>& ranges)
+        : CForwardingVertexBuffer(real), m_locks(locks), m_ranges(ranges)
     {
     }
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
     {
         m_locks.push_back(flags);
+        m_ranges.push_back({this, offset, size});
         return m_real->Lock(offset, size, data, flags);
     }
 
 private:
     std::vector<DWORD>& m_locks;
+    std::vector<SVertexLock>& m_ranges;
 };
 
 class CCountingDevice : public CForwardingDevice
@@ -182,7 +193,7 @@ public:
         }
         const HRESULT result = m_real->CreateVertexBuffer(length, usage, fvf, pool, buffer);
         if (result == D3D_OK && recordVertexLocks)
-            *buffer = new CRecordingVertexBuffer(*buffer, vertexLockFlags);
+            *buffer = new CRecordingVertexBuffer(*buffer, vertexLockFlags, vertexLocks);
         return result;
     }
     HRESULT SetPaletteEntries(UINT palette, const PALETTEENTRY* entries) override
@@ -239,6 +250,7 @@ public:
     // Vertex buffers made while this is set record the flags of their locks here.
     bool recordVertexLocks = false;
     std::vector<DWORD> vertexLockFlags;
+    std::vector<SVertexLock> vertexLocks;
     struct SDraw
     {
         bool indexed;
