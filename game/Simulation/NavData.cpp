@@ -746,14 +746,8 @@ void CNavData::AddCorner(SeaPoint a, SeaPoint b, SeaPoint c, CRoutePoints& out, 
 
 std::uint32_t CNavData::TownAt(SeaPoint p) const
 {
-    for (std::int32_t i = NSeaWorld::TownCount() - 1; i >= 0; --i)
-    {
-        if (NSeaWorld::TownPosition(static_cast<std::uint8_t>(i)) == p)
-        {
-            return static_cast<std::uint32_t>(i);
-        }
-    }
-    return NO_TOWN;
+    const std::uint8_t town = NSeaWorld::Get().TownAtPosition(p);
+    return town != 255 ? town : NO_TOWN;
 }
 
 namespace

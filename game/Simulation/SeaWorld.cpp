@@ -34,6 +34,8 @@ public:
         const CStadt* t = World::GetStadt(town);
         return t ? t->WholePosition() : SeaPoint{};
     }
+    // The same answer as the interface's loop, from the world's own table.
+    std::uint8_t TownAtPosition(SeaPoint p) const override { return World::FindLastTownAt(p.x, p.y); }
     std::uint8_t TownNation(std::uint8_t town) const override
     {
         const CStadt* t = World::GetStadt(town);

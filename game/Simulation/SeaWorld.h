@@ -24,6 +24,16 @@ public:
     virtual SeaPoint TownPosition(std::uint8_t town) const = 0;
     virtual std::uint8_t TownNation(std::uint8_t town) const = 0;
     virtual std::uint32_t TownFlags(std::uint8_t town) const = 0;
+    // The highest town index whose position is the point, or 255. Every route search asks it of both its ends.
+    virtual std::uint8_t TownAtPosition(SeaPoint p) const
+    {
+        for (std::int32_t t = TownCount() - 1; t >= 0; --t)
+        {
+            if (TownPosition(static_cast<std::uint8_t>(t)) == p)
+                return static_cast<std::uint8_t>(t);
+        }
+        return 255;
+    }
     // Price and duration in days of repairing a ship in a town.
     virtual void TownRepairCost(std::uint8_t town, std::uint16_t ship, std::int32_t& price,
                                 std::uint32_t& days) const = 0;

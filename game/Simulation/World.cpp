@@ -607,6 +607,19 @@ std::uint8_t World::AddStadt(CStadt* town)
     return index;
 }
 
+std::uint8_t World::FindLastTownAt(std::int16_t x, std::int16_t y)
+{
+    const WorldState& w = S();
+    for (std::int32_t t = w.townCount - 1; t >= 0; --t)
+    {
+        const CStadt* town = w.towns[static_cast<std::size_t>(t)];
+        const SeaPoint p = town != nullptr ? town->WholePosition() : SeaPoint{};
+        if (p.x == x && p.y == y)
+            return static_cast<std::uint8_t>(t);
+    }
+    return None8;
+}
+
 std::uint8_t World::FindTownAt(std::int16_t x, std::int16_t y)
 {
     for (std::uint8_t t = 0; t < S().townCount; ++t)

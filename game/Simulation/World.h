@@ -126,6 +126,8 @@ public:
     // 255 and the town deleted when the table is full.
     static std::uint8_t AddStadt(CStadt* town);
     static std::uint8_t FindTownAt(std::int16_t x, std::int16_t y);
+    // The highest index whose town stands on the point, an empty slot standing on 0,0; 255 for none.
+    static std::uint8_t FindLastTownAt(std::int16_t x, std::int16_t y);
     static void MoveTownToNation(std::uint8_t town, std::uint8_t nation);
     // The number of towns whose situation flags carry bit 0 (the colonial towns).
     static std::uint8_t CountTownsWithFlag0();
