@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <list>
+#include <utility>
 
 namespace
 {
@@ -56,6 +57,12 @@ template <class Visit> void WalkNear(const SeaObject& centre, Visit visit)
         visit(*o);
     for (SeaObject* o = centre.nextInList; o != nullptr && o->WholeX() <= centre.WholeX() + 300; o = o->nextInList)
         visit(*o);
+}
+
+// For the rare part of a walk's visit: kept out of the walk, whose loop then holds its registers.
+template <class F, class... Args> [[gnu::noinline]] void CallOutOfLine(F& f, Args&&... args)
+{
+    f(std::forward<Args>(args)...);
 }
 
 // A computer house counts as rank 9 for the hunters' rank limits.
@@ -536,55 +543,58 @@ void CKonvoi::SeekPrey(std::uint8_t rankLimit)
     std::uint64_t ownStrength = 0;
     bool ownStrengthKnown = false;
     std::int32_t best = 90001;
-    WalkNear(
-        *this,
-        [&](SeaObject& o)
+    auto weigh = [&](CKonvoi& prey, std::int32_t d)
+    {
+        if ((prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 || prey.kind == CONVOY_MISSION ||
+            prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation) || !prey.IsReadyToAct() ||
+            !prey.IsTracked(index))
+            return;
+        if (prey.flagNation == PlayerFlagNation && GetHaendler() == nullptr && (hostility & 0x0F) != 0)
+            UpdateHostility();
+        if (d >= best)
+            return;
+        if (!ownStrengthKnown)
         {
-            if (!o.IsGameConvoy())
-                return;
-            // Most neighbours fail on the distance or on their own fields, which cost nothing to ask; a neighbour
-            // beyond sight can neither stir the hunter's hostility nor beat the best.
-            const std::int32_t d = SeaSquaredDistance(*this, o);
-            if (d > SightSquared)
-                return;
-            CKonvoi& prey = static_cast<CKonvoi&>(o);
-            if ((prey.flags & KONVOI_FLAG_OWNER_CLASS_8) != 0 || prey.kind == CONVOY_MISSION ||
-                prey.kind == CONVOY_PIRATE || !SeaHuntsNation(hostility, prey.flagNation) || !prey.IsReadyToAct() ||
-                !prey.IsTracked(index))
-                return;
-            if (prey.flagNation == PlayerFlagNation && GetHaendler() == nullptr && (hostility & 0x0F) != 0)
-                UpdateHostility();
-            if (d >= best)
-                return;
-            if (!ownStrengthKnown)
+            ownStrength = GetFightingStrength();
+            ownStrengthKnown = true;
+        }
+        if (5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
+            (prey.baseSpeed > baseSpeed && !IsApproaching(prey)))
+            return;
+        const CHaendler* owner = prey.GetHaendler();
+        bool taken;
+        if (prey.flagNation == PlayerFlagNation && kind == CONVOY_BUCCANEER)
+        {
+            taken = false;
+            if (owner != nullptr)
             {
-                ownStrength = GetFightingStrength();
-                ownStrengthKnown = true;
+                const std::uint8_t rep = owner->GetReputationLevel(flagNation);
+                taken = (PreyRank(*owner) >= rankLimit && d < SightSquared && rep == 0) || (d < 100 && rep <= 1);
             }
-            if (5ull * prey.GetFightingStrength() > 4ull * ownStrength ||
-                (prey.baseSpeed > baseSpeed && !IsApproaching(prey)))
-                return;
-            const CHaendler* owner = prey.GetHaendler();
-            bool taken;
-            if (prey.flagNation == PlayerFlagNation && kind == CONVOY_BUCCANEER)
-            {
-                taken = false;
-                if (owner != nullptr)
-                {
-                    const std::uint8_t rep = owner->GetReputationLevel(flagNation);
-                    taken = (PreyRank(*owner) >= rankLimit && d < SightSquared && rep == 0) || (d < 100 && rep <= 1);
-                }
-            }
-            else
-            {
-                taken = owner == nullptr || PreyRank(*owner) >= rankLimit;
-            }
-            if (taken)
-            {
-                SetFollowTarget(prey.index);
-                best = d;
-            }
-        });
+        }
+        else
+        {
+            taken = owner == nullptr || PreyRank(*owner) >= rankLimit;
+        }
+        if (taken)
+        {
+            SetFollowTarget(prey.index);
+            best = d;
+        }
+    };
+    WalkNear(*this,
+             [&](SeaObject& o)
+             {
+                 if (!o.IsGameConvoy())
+                     return;
+                 // Most neighbours fail on the distance or on their own fields, which cost nothing to ask; a
+                 // neighbour beyond sight can neither stir the hunter's hostility nor beat the best. The test of
+                 // distance stays in the walk, the weighing out of it.
+                 const std::int32_t d = SeaSquaredDistance(*this, o);
+                 if (d > SightSquared) [[likely]]
+                     return;
+                 CallOutOfLine(weigh, static_cast<CKonvoi&>(o), d);
+             });
 }
 
 void CKonvoi::HuntOrderTarget()
