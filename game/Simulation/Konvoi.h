@@ -419,4 +419,6 @@ private:
     void EndLanding();
     void ArriveAt(std::uint8_t found);
     void EndRouteAtSea();
+    // The step at sea past its common case.
+    [[gnu::noinline]] void DecideAtSea();
 };

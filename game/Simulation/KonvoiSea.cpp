@@ -78,6 +78,37 @@ void CKonvoi::TickAtSea()
 {
     if (encounterDelay > 0)
         --encounterDelay;
+    // Most steps at sea are of a convoy under way without order or quarry, whose kind has nothing to decide then:
+    // a trader, a transport or a treasure fleet, or a hunter off its turn or without hostility. They end here,
+    // without the registers and the questions of the whole decision.
+    if (route != nullptr && order.kind == OrderNone && World::GetLiveKonvoi(followTarget) == nullptr &&
+        World::GetSchiff(firstShip) != nullptr)
+    {
+        switch (kind)
+        {
+        case CONVOY_AI_TRADER:
+        case CONVOY_TRANSPORT:
+        case CONVOY_TREASURE:
+            return;
+        case CONVOY_BUCCANEER:
+            if (hostility == 0)
+                return;
+            break;
+        case CONVOY_PIRATE:
+        case CONVOY_UNIQUE_PIRATE:
+        case CONVOY_PLAYER_PIRATE:
+            if (hostility == 0 || (index & 7) != (World::GetGameTime() & 7))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+    DecideAtSea();
+}
+
+void CKonvoi::DecideAtSea()
+{
     // Without an order there is none to lapse.
     if (order.kind != OrderNone && !IsOrderValid())
     {
