@@ -755,10 +755,9 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
 
 void SeaObject::MoveAlongRoute()
 {
-    ISeaWorld& world = CurrentSeaWorld();
     // A game convoy answers without the virtual call.
     const bool konvoi = IsGameConvoy() || IsKonvoi();
-    if (konvoi && world.KonvoiState(*this) != STATE_AUF_SEE)
+    if (konvoi && CurrentSeaWorld().KonvoiState(*this) != STATE_AUF_SEE)
     {
         return;
     }
@@ -767,23 +766,12 @@ void SeaObject::MoveAlongRoute()
         TickAtSea();
         return;
     }
-    auto endRoute = [&]()
+    if (!HasRouteStepNote()) [[unlikely]]
     {
-        dx = dy = FixedPoint16();
-        speed = effectiveSpeed = 0;
-        DeleteRoute();
-        OnRouteEnd();
-    };
-    if (!HasRouteStepNote())
-    {
-        if (routeIndex >= route->Count())
+        if (!NoteRouteStep())
         {
-            endRoute();
             return;
         }
-        stepRoute = route;
-        stepIndex = routeIndex;
-        stepTarget = (*route)[routeIndex];
     }
 
     prevX = WholeX();
@@ -795,35 +783,65 @@ void SeaObject::MoveAlongRoute()
     // cut a spit of land that the coarse chart does not know.
     const SeaPoint t = stepTarget;
     const bool overshotX = (dx.Raw() < 0 && WholeX() < t.x) || (dx.Raw() > 0 && WholeX() > t.x);
-    if (overshotX)
+    // Snapped to the target, the object no longer overshoots it in y.
+    const bool overshotY = !overshotX && ((dy.Raw() < 0 && WholeY() < t.y) || (dy.Raw() >= 0 && WholeY() > t.y));
+    if (overshotX || overshotY) [[unlikely]]
     {
-        PlaceAt(t.x, t.y);
-        MoveInListUntilOrdered(dx.Raw() < 0);
-    }
-    const bool overshotY = (dy.Raw() < 0 && WholeY() < t.y) || (dy.Raw() >= 0 && WholeY() > t.y);
-    if (overshotY)
-    {
-        PlaceAt(t.x, t.y);
-    }
-    // Every walk of the list relies on its x order, so the object takes its place again after any move; a
-    // snap back to the target point may have moved it against its motion.
-    if (overshotY)
-    {
-        MoveInListUntilOrdered(false);
-        MoveInListUntilOrdered(true);
+        SnapToStepTarget(t, overshotX);
     }
     else if (dx.Raw() != 0)
     {
+        // Every walk of the list relies on its x order, so the object takes its place again after any move.
         MoveInListUntilOrdered(dx.Raw() > 0);
     }
 
     TickAtSea();
     // The object's own tick may have ended or replaced the route.
-    if (!route || !(WholePosition() == t) || (!HasRouteStepNote() && routeIndex >= route->Count()))
+    if (route && WholePosition() == t) [[unlikely]]
+    {
+        PassStepTarget();
+    }
+}
+
+bool SeaObject::NoteRouteStep()
+{
+    if (routeIndex >= route->Count())
+    {
+        dx = dy = FixedPoint16();
+        speed = effectiveSpeed = 0;
+        DeleteRoute();
+        OnRouteEnd();
+        return false;
+    }
+    stepRoute = route;
+    stepIndex = routeIndex;
+    stepTarget = (*route)[routeIndex];
+    return true;
+}
+
+void SeaObject::SnapToStepTarget(SeaPoint t, bool overshotX)
+{
+    PlaceAt(t.x, t.y);
+    // A snap back to the target point may have moved the object against its motion.
+    if (overshotX)
+    {
+        MoveInListUntilOrdered(dx.Raw() < 0);
+        MoveInListUntilOrdered(dx.Raw() > 0);
+    }
+    else
+    {
+        MoveInListUntilOrdered(false);
+        MoveInListUntilOrdered(true);
+    }
+}
+
+void SeaObject::PassStepTarget()
+{
+    if (!HasRouteStepNote() && routeIndex >= route->Count())
     {
         return;
     }
-
+    ISeaWorld& world = CurrentSeaWorld();
     ++routeIndex;
     if (routeIndex < route->Count())
     {

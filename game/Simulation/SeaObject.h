@@ -141,6 +141,11 @@ private:
     SeaPoint stepTarget;
 
     bool HasRouteStepNote() const { return stepRoute == route && stepIndex == routeIndex; }
+    // The rare parts of a step along the route, kept out of the step: noting the point the step sails for (false
+    // when the route has ended), the snap onto it when the step went past, and the turn to the next point there.
+    [[gnu::noinline]] bool NoteRouteStep();
+    [[gnu::noinline]] void SnapToStepTarget(SeaPoint t, bool overshotX);
+    [[gnu::noinline]] void PassStepTarget();
     void SetNextInList(SeaObject* next);
     // Asked after every step of every object at sea, which mostly keeps its place: that much is asked inline.
     void MoveInListUntilOrdered(bool towardLarger)
