@@ -104,6 +104,9 @@ void CSideMenuScreen::Init(NK2dLib::CDrawable* parent)
     m_background = FindControl("SI_Btn_Bg");
     ShowControl(m_background, true);
     m_tabs.selectionChanged.connect(SigC::slot(*this, &CSideMenuScreen::OnTabSelected));
+    // Its background covers the strip whole: nothing below it need be drawn there.
+    if (m_background && GetScreen())
+        GetScreen()->SetHidesRightOfItself(true);
     PlaceScreen();
 }
 

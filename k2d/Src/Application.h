@@ -56,6 +56,7 @@ public:
     // The game's 2D renderer's block, shared by the window manager's drawing and the fonts.
     void Begin2DBlock();
     void End2DBlock();
+    bool Is2DBlockOpen() const { return m_blockReopen == 0; }
 
     std::int32_t GetSystemCursorCount() const { return m_systemCursorCount; }
     // Returns the new count; the caller shows or hides the cursor at the transitions it cares about.

@@ -165,6 +165,10 @@ public:
     bool IsTopLevel() const { return (m_state & kTopLevel) != 0; }
     bool IsRawDrawing() const { return m_rawDrawing != 0; }
     std::int32_t GetRenderMode() const { return m_renderMode; }
+    // A top-level drawable that covers the display opaquely from its left edge to the right over the whole
+    // height: the window manager draws the top-level drawables below it only left of it.
+    void SetHidesRightOfItself(bool hides) { m_hidesRight = hides ? 1 : 0; }
+    bool HidesRightOfItself() const { return m_hidesRight != 0; }
 
 protected:
     // Takes the registered sound of that name, loading it when it is new; a sound that does not load leaves
@@ -173,6 +177,7 @@ protected:
     void ReleaseSounds();
 
     std::uint8_t m_rawDrawing = 0;
+    std::uint8_t m_hidesRight = 0;
     std::int32_t m_renderMode = 7;
     std::string m_windowName;
     std::int32_t m_definitionId;

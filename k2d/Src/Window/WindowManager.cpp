@@ -11,9 +11,12 @@
 #include "TimerManager.h"
 #include "k2d/Src/Messages.h"
 
+#include "Renderer2D.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 namespace NK2dLib
 {
@@ -389,14 +392,50 @@ void CWindowManager::DrawFrame()
         g_pApplication->Begin2DBlock();
         CRenderData context(frame);
         context.ResetZValue();
-        // Drawables shown or created by a drawing step join the list at the next frame.
-        for (std::size_t i = 0; i < m_zOrder.size(); ++i)
+        // Drawables shown or created by a drawing step join the list at the next frame. What an opaque strip
+        // above covers is not drawn: each drawable is clipped left of the nearest such strip above it.
+        const std::size_t count = m_zOrder.size();
+        std::vector<std::int32_t> visibleRight(count, INT32_MAX);
+        for (std::size_t i = count; i-- > 1;)
+        {
+            const CDrawable* above = m_zOrder[i];
+            visibleRight[i - 1] = visibleRight[i];
+            if (above->IsVisible() && above->IsTopLevel() && above->HidesRightOfItself())
+                visibleRight[i - 1] = std::min(visibleRight[i - 1], above->GetPosition().x);
+        }
+        for (std::size_t i = 0; i < count; ++i)
         {
             CDrawable* drawable = m_zOrder[i];
             if (!drawable->IsVisible() || !drawable->IsTopLevel())
                 continue;
             context.GetOrigin() = CScreenPoint(0, 0);
+            if (visibleRight[i] == INT32_MAX || drawable->IsRawDrawing() || !g_pRenderer2D)
+            {
+                DrawDrawable(context, drawable);
+                continue;
+            }
+            g_pApplication->Begin2DBlock();
+            const int mode = g_pRenderer2D->ClipMode();
+            const RECT clip = g_pRenderer2D->ClipRect();
+            RECT left = clip;
+            if (mode != 1)
+                left = RECT{0, 0, clip.right, clip.bottom};
+            left.right = std::min<LONG>(left.right, visibleRight[i]);
+            // A strip from the display's left edge hides everything; drawn as before, for its messages' sake.
+            if (left.right <= left.left)
+            {
+                DrawDrawable(context, drawable);
+                continue;
+            }
+            g_pRenderer2D->SetClipMode(1);
+            g_pRenderer2D->SetClipRect(left);
             DrawDrawable(context, drawable);
+            // A drawing that closed the 2D block leaves it opened afresh, unclipped.
+            if (g_pApplication->Is2DBlockOpen())
+            {
+                g_pRenderer2D->SetClipRect(clip);
+                g_pRenderer2D->SetClipMode(mode);
+            }
         }
         if (m_dragObject)
             if (CDrawable* dragged = m_dragObject->GetDragDrawable())

@@ -375,8 +375,18 @@ public:
     {
         m_rawDrawing = raw ? 1 : 0;
     }
-    void OnDraw(CDrawMessage& message) override { origin = message.GetRenderData()->GetOrigin(); }
+    void OnDraw(CDrawMessage& message) override
+    {
+        origin = message.GetRenderData()->GetOrigin();
+        if (g_pRenderer2D)
+        {
+            const RECT rect = g_pRenderer2D->ClipRect();
+            clip = {g_pRenderer2D->ClipMode(), rect.left, rect.top, rect.right, rect.bottom};
+        }
+    }
     CScreenPoint origin{-1, -1};
+    // The clip mode and rectangle in force while it draws.
+    std::vector<int> clip;
 };
 
 class FrameDrawingTest : public WindowFixture
@@ -451,4 +461,29 @@ TEST_F(FrameDrawingTest, APlainDrawableSetsItsRenderMode)
     NextFrame();
     Wm().Frame();
     EXPECT_EQ(m_renderer.calls, (std::vector<std::string>{"Begin", "Z 1", "Mode 7", "End"}));
+}
+
+// A shown top-level strip that hides what lies right of itself clips the top-level drawables below it, their
+// children with them, to its left; not itself nor what lies above it; each clip is given back after its drawable.
+// Hidden, it clips nothing.
+TEST_F(FrameDrawingTest, AnOpaqueStripClipsTheDrawablesBelowItToItsLeft)
+{
+    m_renderer.SetClipRect(0, 0, 320, 240);
+    COriginDrawable* below = Add("A", 0, 0);
+    COriginDrawable* child = Add("B", 5, 5, below);
+    COriginDrawable* strip = Add("S", 200, 0);
+    COriginDrawable* above = Add("C", 250, 0);
+    strip->SetHidesRightOfItself(true);
+    NextFrame();
+    Wm().Frame();
+    EXPECT_EQ(below->clip, (std::vector<int>{1, 0, 0, 200, 240}));
+    EXPECT_EQ(child->clip, (std::vector<int>{1, 0, 0, 200, 240}));
+    EXPECT_EQ(strip->clip, (std::vector<int>{0, 0, 0, 320, 240}));
+    EXPECT_EQ(above->clip, (std::vector<int>{0, 0, 0, 320, 240}));
+    EXPECT_EQ(m_renderer.ClipMode(), 0);
+
+    strip->SetVisible(false);
+    NextFrame();
+    Wm().Frame();
+    EXPECT_EQ(below->clip, (std::vector<int>{0, 0, 0, 320, 240}));
 }
