@@ -438,6 +438,12 @@ void CInGameController::Update()
 {
     // No signal of theirs is being emitted any more.
     m_closedScreens.clear();
+    // Only a running game ends here; the game-start screen reports a session that fails while it waits.
+    if (!m_navigator && GetNetGame().TakeLostHost())
+    {
+        LeaveLostGame();
+        return;
+    }
     // A head held back while fast-forward ran is shown once it has ended, whichever way it ended.
     GetNetGame().GetNotifications().Dispatch();
     if (m_topMenus)
@@ -888,6 +894,20 @@ void CInGameController::RestartInterface(bool pending)
     // No rebuild would follow to open the game-end menu: it opens now.
     if (!layoutChanges && !pending)
         SetMode(5);
+}
+
+void CInGameController::LeaveLostGame()
+{
+    MessageBoxA(nullptr,
+                "The connection to the host of this LAN game is lost: the host ended the game or stopped answering. "
+                "The game ends here.",
+                "Vendral", MB_OK | MB_ICONINFORMATION);
+    SetInterfaceState(5);
+    NetGame& session = GetNetGame();
+    session.Pause();
+    session.CloseSession();
+    SetMenuMode(1);
+    SetLayoutMode(2);
 }
 
 void CInGameController::ResetSession()

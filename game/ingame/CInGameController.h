@@ -164,6 +164,8 @@ public:
     void RestartInterface(bool pending) override;
     // A new or loaded game: the player's pictures, the session and the per-game state go.
     void ResetSession();
+    // A LAN game whose host is gone: the player is told, and the title comes back.
+    void LeaveLostGame();
     // After a rebuild for a display-mode change: the game runs again if it ran before the change.
     void RestorePauseAfterRebuild();
 

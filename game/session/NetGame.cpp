@@ -309,6 +309,7 @@ std::uint32_t NetGame::HostGame(std::uint32_t playerCount, const std::u16string&
     m_sessionMode = SessionNone;
     // A previous network thread sees the cleared mode and ends within its pass.
     StopNetThread();
+    m_hostLost = false;
 
     m_hasInfoBlock = false;
     try

@@ -204,6 +204,9 @@ public:
     std::uint32_t GetJoinAddress() const { return m_joinAddress; }
     std::uint16_t GetJoinPort() const { return m_joinPort; }
     std::uint32_t GetJoinError() const { return m_joinError.load(); }
+    // True once after a client's session ended by the host's doing (it closed the game or stopped answering),
+    // not by this machine's own close: the player is told, and the game is over.
+    bool TakeLostHost() { return m_hostLost.exchange(false); }
     std::int32_t GetLanGameCount() const { return m_lanGameCount.load(); }
     bool IsListening() const { return m_listening != 0; }
     // Network host: the clients whose first message came, so that the host sends them the stream; any thread.
@@ -390,6 +393,7 @@ private:
     std::uint16_t m_joinPort = 0xFFFF;
     std::atomic<std::uint32_t> m_ownNumber{OwnNumberNone};
     std::atomic<std::uint32_t> m_joinError{0};
+    std::atomic<bool> m_hostLost{false};
     std::atomic<bool> m_threadRunning{false};
     void* m_librarySession = nullptr;
     CommandPacket m_outgoing;

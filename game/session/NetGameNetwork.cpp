@@ -432,11 +432,13 @@ bool NetGame::ClientReceive()
         library.ReceiveMessage(m_librarySession, buffer, sizeof buffer, record->Connect(), &length);
     if (result == NETWORK_SESSION_FAILED)
     {
+        m_hostLost = true;
         m_sessionMode = SessionNone;
         return false;
     }
     if (result == NETWORK_CONNECTION_LOST)
     {
+        m_hostLost = true;
         m_ownNumber = OwnNumberNone;
         return false;
     }
@@ -466,6 +468,7 @@ bool NetGame::ClientReceive()
 
 void NetGame::EndClientSession()
 {
+    m_hostLost = true;
     m_sessionMode = SessionNone;
     m_lanGameCount = 0;
     m_ownNumber = OwnNumberNone;
@@ -555,6 +558,7 @@ std::uint32_t NetGame::JoinGame(std::uint32_t address, std::uint16_t port)
     m_joinAddress = address;
     m_joinPort = port;
     m_joinError = 0;
+    m_hostLost = false;
     m_sendLost = false;
     std::uint32_t result = 0;
     if (!OpenLibrarySession(result))

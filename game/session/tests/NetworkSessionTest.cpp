@@ -663,6 +663,53 @@ TEST(ClientSession, ALostHostEndsTheClientsSession)
     EXPECT_EQ(client.GetSessionMode(), NetGame::SessionNone);
 }
 
+TEST(ClientSession, ASessionTheHostEndedIsReportedOnceAndOnlyThen)
+{
+    struct Case
+    {
+        const char* name;
+        // 0: the host closes; 1: the client's send finds the connection lost; 2: the library fails the session;
+        // 3: this machine closes its own session.
+        int end;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"the host closes", 0, true},
+        {"the connection is lost as the client sends", 1, true},
+        {"the library fails the session", 2, true},
+        {"this machine closes", 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CHostAndClient game;
+        CWireNetGame& client = game.client;
+        EXPECT_FALSE(client.TakeLostHost());
+        if (c.end == 0)
+            game.host.CloseSession();
+        else if (c.end == 1 || c.end == 2)
+        {
+            client.EnqueueCommand(Numbered(1));
+            game.wire.FailClientSends(game.wire.LastLink(), {c.end == 1 ? 999u : 800u}, 0);
+        }
+        else
+            client.CloseSession();
+        for (int pass = 0; pass < 10 && client.GetSessionMode() != NetGame::SessionNone; ++pass)
+            client.NetworkPass();
+        ASSERT_EQ(client.GetSessionMode(), NetGame::SessionNone);
+        EXPECT_EQ(client.TakeLostHost(), c.lost);
+        // Told once; a new game starts without it.
+        EXPECT_FALSE(client.TakeLostHost());
+    }
+    // A lost host that nobody asked about is forgotten by the next session.
+    CHostAndClient game;
+    game.host.CloseSession();
+    for (int pass = 0; pass < 10 && game.client.GetSessionMode() != NetGame::SessionNone; ++pass)
+        game.client.NetworkPass();
+    ASSERT_EQ(game.client.HostGame(1, u"SinglePlayerGame"), 1u);
+    EXPECT_FALSE(game.client.TakeLostHost());
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Threads
 
