@@ -2,6 +2,7 @@
 // seed; a failure prints its seed, frame and last steps and leaves a script that plays it again.
 #include "HallOfFame.h"
 #include "Options.h"
+#include "SoakLan.h"
 #include "SoakRun.h"
 #include "SoakScript.h"
 
@@ -37,6 +38,7 @@ struct SOptions
     int jobs = 1;
     bool damaged = false;
     bool kills = false;
+    bool lan = false;
     std::string replay;
     std::filesystem::path out = "soak_output";
     std::filesystem::path data = VENDRAL_SAMPLE_WORLD;
@@ -48,7 +50,7 @@ void PrintUsage(std::FILE* out)
 {
     std::fprintf(out,
                  "usage: vendral_soak [--seeds A-B,C,...] [--frames N] [--seconds N] [--jobs N] [--damaged]\n"
-                 "                    [--kills] [--replay FILE] [--out DIR] [--data DIR] [--frame-seconds S]\n"
+                 "                    [--kills] [--lan] [--replay FILE] [--out DIR] [--data DIR] [--frame-seconds S]\n"
                  "                    [--hang-seconds S]\n"
                  "Plays Vendral offscreen from each seed with random clicks, drags, wheel turns, keys and text, one\n"
                  "process a seed, on a copy of the sample world in DIR/seed-N (default soak_output).\n"
@@ -58,6 +60,8 @@ void PrintUsage(std::FILE* out)
                  "  --damaged       first damage one file of the copy (cut, flipped bytes or emptied)\n"
                  "  --kills         kill the program inside a write of the options, the hall of fame or a save,\n"
                  "                  then check that the earlier file is whole and its leftovers go at the next start\n"
+                 "  --lan           host a LAN game on 127.0.0.1 that a headless client joins; it vanishes or\n"
+                 "                  a peer that sends nonsense joins at a frame of the seed\n"
                  "  --replay FILE   play a failed run's script (DIR/seed-N/run.soak) again\n"
                  "A failure prints the seed, the frame and the last steps; the exit status is 1 when any seed\n"
                  "failed.\n");
@@ -86,6 +90,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.damaged = true;
         else if (argument == "--kills")
             options.kills = true;
+        else if (argument == "--lan")
+            options.lan = true;
         else if ((argument == "--seeds" || argument == "--seed") && hasValue)
         {
             // Ranges and single seeds, separated by commas: "1-4,9,20-22".
@@ -342,6 +348,10 @@ std::string CheckKill(const SChild& child)
 
 int main(int argc, char** argv)
 {
+    // The nonsense peer of a LAN soak is a process of its own.
+    if (argc == 4 && std::strcmp(argv[1], "--nonsense-peer") == 0)
+        return NSoak::RunNonsensePeer(static_cast<std::uint16_t>(std::strtoul(argv[2], nullptr, 10)),
+                                      static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
     SOptions options;
     if (!ParseOptions(argc, argv, options))
     {
@@ -374,11 +384,13 @@ int main(int argc, char** argv)
                              : 1u};
         options.seedsGiven = true;
         options.damaged = text.find("\n# damaged ") != std::string::npos;
+        options.lan = text.find("\n# lan ") != std::string::npos;
         base.replay = replay;
         base.replaying = true;
         base.frames = 1 << 30;
     }
 
+    base.lan = options.lan;
     const auto begun = std::chrono::steady_clock::now();
     const auto elapsed = [begun]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };

@@ -3,6 +3,8 @@
 
 #include "SoakRun.h"
 
+#include "SoakLan.h"
+
 #include "CInGameController.h"
 #include "CommandTable.h"
 #include "Drawable.h"
@@ -41,6 +43,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -150,8 +153,11 @@ public:
         m_script << "# vendral_soak seed " << settings.seed << "\n";
         if (!settings.damagedName.empty())
             m_script << "# damaged " << settings.damagedName << "\n";
+        if (settings.lan)
+            StartLan();
         m_script.flush();
         m_road = !settings.replaying && (settings.kill.empty() ? settings.seed % 3 != 0 : settings.kill == "save");
+        m_road = m_road || (m_lan && !settings.replaying);
     }
 
     std::string Run();
@@ -172,6 +178,10 @@ private:
     void KillStep();
     std::int64_t PlayerMoney(int& ships) const;
     void Quit();
+    // The LAN game of the first start (SoakLan.h).
+    void StartLan();
+    bool LanFrame();
+    std::string FinishLan();
 
     const SSoakSettings& m_settings;
     std::mt19937 m_random;
@@ -205,6 +215,7 @@ private:
     int m_ships = 0;
     std::uint64_t m_commands = 0;
     GameTime m_time{};
+    std::unique_ptr<CSoakLan> m_lan;
 };
 
 CSoak* g_soak = nullptr;
@@ -243,6 +254,8 @@ std::string CSoak::Report() const
     std::string text = "seed " + std::to_string(m_settings.seed) + ": " + m_failure + "\nlast steps:\n";
     for (const std::string& line : m_lastSteps)
         text += "  " + line + "\n";
+    if (m_lan)
+        text += m_lan->PeerTail();
     return text;
 }
 
@@ -338,6 +351,8 @@ std::string CSoak::Run()
         }
         ResetSystemSettingsGlobals();
         ResetMainWindowGlobals();
+        if (const std::string lan = FinishLan(); !lan.empty())
+            Failed(lan);
         for (const std::string& box : m_sink.TakeBoxes())
             if (!NamesTheDamage(box, m_settings.damagedName))
                 Failed("a message box: " + box);
@@ -379,6 +394,8 @@ void CSoak::OnFrame()
         CountCommands(std::make_index_sequence<GameCommandTypeCount>());
     if (!Check())
         return;
+    if (m_lan && m_starts == 1 && !LanFrame())
+        return;
     if (!m_settings.kill.empty())
         KillStep();
     if (m_totalFrames >= m_settings.frames)
@@ -393,7 +410,7 @@ bool CSoak::Check()
 {
     for (const std::string& box : m_sink.TakeBoxes())
     {
-        if (!NamesTheDamage(box, m_settings.damagedName))
+        if (!NamesTheDamage(box, m_settings.damagedName) && !(m_lan && m_lan->ExpectsBox(box)))
         {
             Failed("a message box: " + box);
             return false;
@@ -765,6 +782,56 @@ void CSoak::Push(const SSoakStep& step)
     }
     if (!pushed)
         Failed(std::string("events not pushed: ") + SDL_GetError());
+}
+
+// ---- The LAN game
+
+void CSoak::StartLan()
+{
+    const SLanPlan plan = PlanLan(m_settings.seed, m_settings.frames);
+    if (!WriteLanSettings(plan, m_settings.folder))
+        return;
+    m_lan = std::make_unique<CSoakLan>(plan, m_settings.folder, m_settings.seed);
+    m_script << (plan.join ? "# lan join" : "# lan host");
+    if (plan.vanishFrame)
+        m_script << ", the client vanishes at frame " << plan.vanishFrame;
+    if (plan.nonsenseFrame)
+        m_script << ", nonsense at frame " << plan.nonsenseFrame;
+    m_script << "\n";
+}
+
+bool CSoak::LanFrame()
+{
+    POINT point{};
+    // The title's set-up is open: its local session becomes the LAN host before the player goes on.
+    if (!m_lan->Hosted() && NPlay::ControlCentre("EM_Weiter", point))
+    {
+        const std::string failure = m_lan->Host();
+        // The frame stood while the client started: that is no long frame of the program's.
+        m_lastFrameAt = SoakClock::now();
+        m_lastFrameTicks = m_lastFrameAt.time_since_epoch().count();
+        if (!failure.empty())
+        {
+            Failed(failure);
+            return false;
+        }
+    }
+    const CInGameController* controller = CInGameController::Get();
+    const bool inGame = controller && !controller->GetMenuNavigator() && GetNetGame().GetPlayerTrader();
+    const std::string failure = m_lan->OnFrame(m_frame, inGame);
+    if (failure.empty())
+        return true;
+    Failed(failure);
+    return false;
+}
+
+std::string CSoak::FinishLan()
+{
+    if (!m_lan || m_starts != 1)
+        return {};
+    // What the end of the program's process does (the session object's end): the other machines are told.
+    GetNetGame().CloseSession();
+    return m_lan->Finish();
 }
 } // namespace
 

@@ -34,6 +34,8 @@ struct SSoakSettings
     // Kills the program inside a write of this file once the file is there whole ("options", "halloffame",
     // "save"); the earlier file is kept beside it as "<file>.earlier" for the check.
     std::string kill;
+    // The first start plays a LAN game that the program hosts on 127.0.0.1 (SoakLan.h).
+    bool lan = false;
 };
 
 // The file each kind of kill writes, as the game names it.
