@@ -444,6 +444,7 @@ void CInGameController::Update()
         LeaveLostGame();
         return;
     }
+    ReportLeftPlayers();
     // A head held back while fast-forward ran is shown once it has ended, whichever way it ended.
     GetNetGame().GetNotifications().Dispatch();
     if (m_topMenus)
@@ -908,6 +909,26 @@ void CInGameController::LeaveLostGame()
     session.CloseSession();
     SetMenuMode(1);
     SetLayoutMode(2);
+}
+
+void CInGameController::ReportLeftPlayers()
+{
+    const NetGame& session = GetNetGame();
+    const bool host = session.IsNetworkSession() && session.IsHost();
+    const std::uint32_t running = host ? session.GetRunningClientMask() : 0;
+    const std::uint32_t gone = m_runningClientMask & ~running;
+    m_runningClientMask = running;
+    // The host's own close is nobody leaving.
+    if (!host)
+        return;
+    for (std::uint32_t client = 1; client < NetGame::HostConnectionCount; ++client)
+        if (gone & 1u << client)
+        {
+            const std::string text = "Player " + std::to_string(client + 1) +
+                                     " has left the game: the machine stopped answering or was closed. The game "
+                                     "goes on without it.";
+            AddChatLine(std::u16string(text.begin(), text.end()), 0);
+        }
 }
 
 void CInGameController::ResetSession()

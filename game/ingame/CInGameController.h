@@ -166,6 +166,8 @@ public:
     void ResetSession();
     // A LAN game whose host is gone: the player is told, and the title comes back.
     void LeaveLostGame();
+    // A LAN host: a player whose machine left is named on the chat lines; the game goes on without it.
+    void ReportLeftPlayers();
     // After a rebuild for a display-mode change: the game runs again if it ran before the change.
     void RestorePauseAfterRebuild();
 
@@ -1026,6 +1028,7 @@ private:
     std::uint8_t m_inBattle = 0;
 
     std::int32_t m_lastMoney = -1;
+    std::uint32_t m_runningClientMask = 0;
     std::uint32_t m_nextMoneySound = 0;
     std::uint32_t m_lastGameTime = 0;
     std::uint32_t m_hintKind = 0;

@@ -420,6 +420,7 @@ void NetGame::CloseSession()
     }
     m_lanGameCount = 0;
     m_runningClients = 0;
+    m_runningMask = 0;
     m_infoBlock.clear();
     m_hasInfoBlock = false;
     if (!m_connections.empty())

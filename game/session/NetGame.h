@@ -211,6 +211,8 @@ public:
     bool IsListening() const { return m_listening != 0; }
     // Network host: the clients whose first message came, so that the host sends them the stream; any thread.
     std::uint32_t GetRunningClientCount() const { return m_runningClients.load(); }
+    // The same clients by number (bit n for client n), so that a player who leaves can be named.
+    std::uint32_t GetRunningClientMask() const { return m_runningMask.load(); }
     // The game starts this session object has executed; a driver that waits for the host's start counts them.
     std::uint32_t GetGameStartCount() const { return m_gameStarts; }
 
@@ -359,6 +361,7 @@ private:
     std::mutex m_closeMutex;                  // the session's resources between the thread's end and the main thread
     std::atomic<std::uint32_t> m_wireTick{0}; // the world tick for the client's messages, stored by the pump
     std::atomic<std::uint32_t> m_runningClients{0};
+    std::atomic<std::uint32_t> m_runningMask{0};
     std::uint32_t m_gameStarts = 0;
     // The client's send found the connection lost: the session ends once the host's last messages are taken.
     bool m_sendLost = false;

@@ -129,9 +129,15 @@ bool NetGame::NetworkPass()
                 work = HostSend() || work;
         }
         std::uint32_t running = 0;
+        std::uint32_t mask = 0;
         for (std::size_t i = 1; i < m_connections.size(); ++i)
-            running += m_connections[i].state == ConnectionRecord::Running ? 1 : 0;
+            if (m_connections[i].state == ConnectionRecord::Running)
+            {
+                ++running;
+                mask |= 1u << i;
+            }
         m_runningClients = running;
+        m_runningMask = mask;
         return work;
     }
     if (own <= OwnNumberJoined)

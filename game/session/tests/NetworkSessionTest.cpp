@@ -177,10 +177,13 @@ TEST(HostSession, AClientWhoseSendsFailLosesItsPlace)
         EXPECT_EQ(game.host.GetRunningClientCount(), 0u) << "no message from it yet";
         game.host.NetworkPass();
         EXPECT_EQ(game.host.GetRunningClientCount(), 1u);
+        EXPECT_EQ(game.host.GetRunningClientMask(), 1u << 1);
         game.host.HandOnCommands();
         game.host.NetworkPass();
         EXPECT_EQ(game.host.GetConnection(1).state, c.freed ? State::Free : State::Running);
         EXPECT_EQ(game.host.GetRunningClientCount(), c.freed ? 0u : 1u);
+        // The player who left is named by its number.
+        EXPECT_EQ(game.host.GetRunningClientMask(), c.freed ? 0u : 1u << 1);
         EXPECT_EQ(game.wire.ClosedByHost(game.peers[0]), c.freed);
         EXPECT_EQ(game.wire.ReceiveFromHost(game.peers[0]).has_value(), !c.freed);
         game.host.NetworkPass();
