@@ -456,7 +456,8 @@ int RunNonsensePeer(std::uint16_t port, std::uint32_t seed)
          ++message)
     {
         std::vector<std::vector<std::uint8_t>> burst;
-        switch (std::uniform_int_distribution<int>(0, 5)(random))
+        // The flood last: the host cuts a flooding peer off, and the rest would not reach its checks.
+        switch (message < 360 ? std::uniform_int_distribution<int>(0, 4)(random) : 5)
         {
         case 0: // any bytes
             burst.push_back(RandomBytes(random, std::uniform_int_distribution<std::size_t>(1, 1200)(random)));
