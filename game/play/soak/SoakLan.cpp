@@ -35,8 +35,10 @@ constexpr auto kClientEndWait = std::chrono::seconds(20);
 // and at once once its session knows it.
 constexpr auto kHostGoneWait = std::chrono::seconds(120);
 constexpr auto kSessionGoneWait = std::chrono::seconds(10);
-// The days a headless host plays before it ends the game itself.
-constexpr const char* kHostDays = "365";
+// The days a headless host plays before it ends the game itself (it plays them as fast as the stream goes, a year in
+// some seconds): a seed whose host neither vanishes nor meets nonsense sees it end the game; the others play on.
+constexpr const char* kShortHostDays = "60";
+constexpr const char* kLongHostDays = "36500";
 
 std::uint16_t FreeUdpPort(std::uint16_t other)
 {
@@ -196,7 +198,9 @@ std::string CSoakLan::Host()
 std::string CSoakLan::Join()
 {
     m_hosted = true;
-    m_client = Start("host", {(ProgramFolder() / "VendralHeadless").string(), "--host", "2", "--days", kHostDays,
+    const bool shortGame = m_plan.vanishFrame == 0 && m_plan.nonsenseFrame == 0;
+    m_client = Start("host", {(ProgramFolder() / "VendralHeadless").string(), "--host", "2", "--days",
+                              shortGame ? kShortHostDays : kLongHostDays,
                               "--trace", "trace.txt", "--name", "Hanna,Hostede"});
     // The host prints its port once it listens; a join before that would find nobody.
     const auto deadline = std::chrono::steady_clock::now() + kJoinWait;
@@ -269,7 +273,8 @@ std::string CSoakLan::OnFrame(int frame, bool inGame)
         // The host may end the game itself (its days are played) or vanish; then the player must be told.
         if (std::string failure = Reap(m_client, "headless host", false, true); !failure.empty())
             return failure;
-        if (m_client <= 0 && !m_over)
+        // The host's game is over once this machine's session ended, whether or not its process is still there.
+        if ((m_client <= 0 || !session.IsNetworkSession()) && !m_over)
         {
             m_over = true;
             m_vanishedAt = std::chrono::steady_clock::now();

@@ -794,7 +794,7 @@ void CSoak::StartLan()
     m_lan = std::make_unique<CSoakLan>(plan, m_settings.folder, m_settings.seed);
     m_script << (plan.join ? "# lan join" : "# lan host");
     if (plan.vanishFrame)
-        m_script << ", the client vanishes at frame " << plan.vanishFrame;
+        m_script << ", the " << (plan.join ? "host" : "client") << " vanishes at frame " << plan.vanishFrame;
     if (plan.nonsenseFrame)
         m_script << ", nonsense at frame " << plan.nonsenseFrame;
     m_script << "\n";
