@@ -890,7 +890,8 @@ bool CNavData::FindRoute(const CRoutePoints& waypoints, CRoutePoints*& outRoute)
     const SeaPoint p0 = waypoints[0];
     const SeaPoint p1 = waypoints[1];
     const std::uint32_t ti = TownAt(p0);
-    const std::uint32_t tj = TownAt(p1);
+    // The stored town routes are asked only from a town: from a point at sea the goal's town is not looked up.
+    const std::uint32_t tj = ti != NO_TOWN && ti < townRouteSide ? TownAt(p1) : NO_TOWN;
     if (ti != NO_TOWN && tj != NO_TOWN && ti < townRouteSide && tj < townRouteSide)
     {
         CRoutePoints* cached = townRoutes[ti * townRouteSide + tj];
