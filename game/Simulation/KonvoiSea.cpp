@@ -81,7 +81,9 @@ void CKonvoi::TickAtSea()
     // Most steps at sea are of a convoy under way without order or quarry, whose kind has nothing to decide then:
     // a trader, a transport or a treasure fleet, or a hunter off its turn or without hostility. They end here,
     // without the registers and the questions of the whole decision.
-    if (route != nullptr && order.kind == OrderNone && World::GetLiveKonvoi(followTarget) == nullptr &&
+    // 65535 is beyond the convoy table, which a 16-bit index cannot outgrow: none to ask the table for.
+    if (route != nullptr && order.kind == OrderNone &&
+        (followTarget == 0xFFFF || World::GetLiveKonvoi(followTarget) == nullptr) &&
         World::GetSchiff(firstShip) != nullptr)
     {
         switch (kind)
