@@ -272,6 +272,14 @@ void CGameStartScreen::ShowError(std::int32_t code)
         title = NK2dLib::g_pApplication->GetString(kErrorTitleId);
         text = NK2dLib::g_pApplication->GetString(kErrorTextBaseId + static_cast<std::uint32_t>(code));
     }
+    // The save that does not load is named, so that the player knows which one to give up.
+    if (code == 2 && m_startKind == 2 && !m_gameName.empty())
+    {
+        text += u"\n\"";
+        for (const char c : m_gameName)
+            text += static_cast<char16_t>(static_cast<unsigned char>(c));
+        text += u"\"";
+    }
     m_errorShown = true;
     ShowParchmentMessage(text, title, SigC::slot(*this, &CGameStartScreen::OnErrorConfirmed));
 }

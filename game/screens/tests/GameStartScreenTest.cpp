@@ -188,7 +188,7 @@ TEST_F(GameStartScreenTest, ASavedGameIsLoadedIntoANewSessionAndRunsToTheGame)
     EXPECT_EQ(Navigator(), nullptr);
 }
 
-TEST_F(GameStartScreenTest, ASaveOfAnOlderVersionEndsInTheLoadMessage)
+TEST_F(GameStartScreenTest, ASaveOfAnOlderVersionEndsInTheLoadMessageThatNamesIt)
 {
     WriteSaveOfVersion("older", 501);
     g_PendingGameKind = 2;
@@ -202,7 +202,8 @@ TEST_F(GameStartScreenTest, ASaveOfAnOlderVersionEndsInTheLoadMessage)
     EXPECT_EQ(Start()->GetProgress(), 20);
     CPergamentAllgemeinScreen* parchment = controller->GetPergamentDialog();
     ASSERT_NE(parchment, nullptr);
-    EXPECT_EQ(parchment->GetText(), u"<c>5479");
+    // The message names the save, so that a player with many knows which one does not load.
+    EXPECT_EQ(parchment->GetText(), u"<c>5479\n\"older\"");
     EXPECT_EQ(parchment->GetHeadline(), u"5476");
 
     // A later game-loaded report and another timer's message change nothing.
