@@ -37,6 +37,8 @@ struct SOptions
     double seconds = 0;
     int jobs = 1;
     bool damaged = false;
+    // What --damaged hits: empty for any file, else "video", "mesh", "particles" or "save".
+    std::string damagedKind;
     bool kills = false;
     bool lan = false;
     std::string replay;
@@ -50,7 +52,8 @@ void PrintUsage(std::FILE* out)
 {
     std::fprintf(out,
                  "usage: vendral_soak [--seeds A-B,C,...] [--frames N] [--seconds N] [--jobs N] [--damaged]\n"
-                 "                    [--kills] [--lan] [--replay FILE] [--out DIR] [--data DIR] [--frame-seconds S]\n"
+                 "                    [--damaged-kind KIND] [--kills] [--lan] [--replay FILE] [--out DIR]\n"
+                 "                    [--data DIR] [--frame-seconds S]\n"
                  "                    [--hang-seconds S]\n"
                  "Plays Vendral offscreen from each seed with random clicks, drags, wheel turns, keys and text, one\n"
                  "process a seed, on a copy of the sample world in DIR/seed-N (default soak_output).\n"
@@ -58,6 +61,8 @@ void PrintUsage(std::FILE* out)
                  "  --seconds N     stop starting seeds after N seconds (seeds from 1 up when none are given)\n"
                  "  --jobs N        seeds played at once (default 1)\n"
                  "  --damaged       first damage one file of the copy (cut, flipped bytes or emptied)\n"
+                 "  --damaged-kind KIND  damage a file of that kind: video, mesh, particles, or a save (the game\n"
+                 "                  saved, the save damaged, then loaded from the title)\n"
                  "  --kills         kill the program inside a write of the options, the hall of fame or a save,\n"
                  "                  then check that the earlier file is whole and its leftovers go at the next start\n"
                  "  --lan           host a LAN game on 127.0.0.1 that a headless client joins; it vanishes or\n"
@@ -88,6 +93,14 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (argument == "--damaged")
             options.damaged = true;
+        else if (argument == "--damaged-kind" && hasValue)
+        {
+            options.damaged = true;
+            options.damagedKind = argv[++i];
+            if (options.damagedKind != "video" && options.damagedKind != "mesh" && options.damagedKind != "particles" &&
+                options.damagedKind != "save")
+                return false;
+        }
         else if (argument == "--kills")
             options.kills = true;
         else if (argument == "--lan")
@@ -186,7 +199,23 @@ std::string Damage(std::string bytes, std::mt19937& random, std::string& how)
 }
 
 // Damages one file of the folder from the seed; the base name a box may name, and what was done, in how.
-std::string DamageOneFile(const std::filesystem::path& folder, std::uint32_t seed, std::string& how)
+// The archive members of a kind, by their extensions.
+bool IsOfKind(const std::string& member, const std::string& kind)
+{
+    std::string extension = std::filesystem::path(member).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kind == "video")
+        return extension == ".qvm" || extension == ".wmv";
+    if (kind == "mesh")
+        return extension == ".3do";
+    if (kind == "particles")
+        return extension == ".xml" || extension == ".bsd";
+    return true;
+}
+
+std::string DamageOneFile(const std::filesystem::path& folder, std::uint32_t seed, const std::string& kind,
+                          std::string& how)
 {
     std::mt19937 random(seed * 7919u + 17u);
     std::vector<std::pair<std::string, std::string>> members;
@@ -198,11 +227,12 @@ std::string DamageOneFile(const std::filesystem::path& folder, std::uint32_t see
             continue;
         for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
             if (const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-                name && name[std::strlen(name) - 1] != '/')
+                name && name[std::strlen(name) - 1] != '/' && IsOfKind(name, kind))
                 members.emplace_back(archive, name);
         zip_close(zip);
     }
-    const int choice = std::uniform_int_distribution<int>(0, 19)(random);
+    // A file of a kind is always an archive member.
+    const int choice = kind.empty() ? std::uniform_int_distribution<int>(0, 19)(random) : 19;
     // Mostly an archive member; now and then an archive itself, the options or the hall of fame.
     if (choice == 0 || choice == 1 || members.empty())
     {
@@ -302,15 +332,31 @@ pid_t StartChild(const SOptions& options, const NSoak::SSoakSettings& settings, 
     ::setenv("OMP_WAIT_POLICY", "passive", 0);
     NSoak::SSoakSettings run = settings;
     run.folder = std::filesystem::absolute(".");
-    if (damage)
+    if (damage && options.damagedKind == "save")
+    {
+        // The save is damaged once the run has made it.
+        run.damagedName = "soak";
+        run.damageSave = [seed = settings.seed](const std::filesystem::path& file)
+        {
+            std::mt19937 random(seed * 7919u + 29u);
+            std::string how;
+            const std::string bytes = Damage(ReadText(file), random, how);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            how = "save/" + file.filename().string() + " " + how;
+            std::fprintf(stderr, "vendral_soak: damaged %s\n", how.c_str());
+            std::ofstream("damage.txt") << how << "\n";
+            std::fflush(stderr);
+            return how;
+        };
+    }
+    else if (damage)
     {
         std::string how;
-        run.damagedName = DamageOneFile(run.folder, settings.seed, how);
+        run.damagedName = DamageOneFile(run.folder, settings.seed, options.damagedKind, how);
         std::fprintf(stderr, "vendral_soak: damaged %s\n", how.c_str());
         std::ofstream("damage.txt") << how << "\n";
         std::fflush(stderr);
     }
-    (void)options;
     const std::string failure = NSoak::RunSoak(run);
     std::fflush(stdout);
     std::fflush(stderr);
@@ -385,6 +431,8 @@ int main(int argc, char** argv)
         options.seedsGiven = true;
         options.damaged = text.find("\n# damaged ") != std::string::npos;
         options.lan = text.find("\n# lan ") != std::string::npos;
+        if (const std::size_t kindAt = text.find("\n# damaged kind "); kindAt != std::string::npos)
+            options.damagedKind = text.substr(kindAt + 16, text.find('\n', kindAt + 16) - kindAt - 16);
         base.replay = replay;
         base.replaying = true;
         base.frames = 1 << 30;
@@ -425,6 +473,7 @@ int main(int argc, char** argv)
             NSoak::SSoakSettings settings = base;
             settings.seed = child.seed;
             settings.folder = child.folder;
+            settings.damagedKind = options.damagedKind;
             if (options.kills)
                 child.kill = settings.kill = kKills[child.seed % 3];
             child.started = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 #include "Haendler.h"
 #include "HallOfFame.h"
 #include "Konvoi.h"
+#include "ListBox.h"
 #include "Launcher.h"
 #include "LibraryGlobals.h"
 #include "MainWindow.h"
@@ -26,6 +27,7 @@
 #include "Rand.h"
 #include "SafeWrite.h"
 #include "ScreenGrabber.h"
+#include "SpielstandLadenMenuScreen.h"
 #include "SystemSettings.h"
 #include "Win32Window.h"
 #include "WindowManager.h"
@@ -153,10 +155,13 @@ public:
         m_script << "# vendral_soak seed " << settings.seed << "\n";
         if (!settings.damagedName.empty())
             m_script << "# damaged " << settings.damagedName << "\n";
+        if (!settings.damagedKind.empty())
+            m_script << "# damaged kind " << settings.damagedKind << "\n";
         if (settings.lan)
             StartLan();
         m_script.flush();
-        m_road = !settings.replaying && (settings.kill.empty() ? settings.seed % 3 != 0 : settings.kill == "save");
+        m_road = !settings.replaying && (settings.kill.empty() ? settings.seed % 3 != 0 || settings.damageSave
+                                                               : settings.kill == "save");
         m_road = m_road || (m_lan && !settings.replaying);
     }
 
@@ -176,6 +181,9 @@ private:
     void Record(const SSoakStep& step);
     bool ScreenIsBlank();
     void KillStep();
+    void DamageSaveStep();
+    bool LoadStep(SSoakStep& step);
+    void CheckGoodSave();
     std::int64_t PlayerMoney(int& ships) const;
     void Quit();
     // The LAN game of the first start (SoakLan.h).
@@ -202,6 +210,11 @@ private:
     std::uintmax_t m_terminalBytes = 0;
     std::size_t m_terminalLines = 0;
     bool m_quitting = false;
+    // The damaged save: made and damaged in the first start, loaded by the road of the second.
+    bool m_saveDamaged = false;
+    std::size_t m_loadAt = 0;
+    int m_loadFrames = 0;
+    bool m_goodSaveChecked = false;
     std::mutex m_failureLock;
     std::string m_failure;
     SoakClock::time_point m_lastFrameAt = SoakClock::now();
@@ -356,6 +369,8 @@ std::string CSoak::Run()
         for (const std::string& box : m_sink.TakeBoxes())
             if (!NamesTheDamage(box, m_settings.damagedName))
                 Failed("a message box: " + box);
+        if (m_saveDamaged && m_starts == 2)
+            CheckGoodSave();
         // The player quit before the run was done: the next start goes on with the same seed's draws. A program
         // that ends before its first frame (a file it cannot start without) would do so again.
         if (!m_failure.empty() || m_frame == 0)
@@ -398,6 +413,10 @@ void CSoak::OnFrame()
         return;
     if (!m_settings.kill.empty())
         KillStep();
+    if (m_settings.damageSave)
+        DamageSaveStep();
+    if (m_quitting)
+        return;
     if (m_totalFrames >= m_settings.frames)
     {
         Quit();
@@ -527,7 +546,9 @@ void CSoak::NextStep()
         if (m_replayAt >= m_settings.replay.size() || m_settings.replay[m_replayAt].kind == SSoakStep::EKind::Start)
         {
             // The replay's steps of this start are done: a few frames more show what they left, then the end.
-            if (++m_idleFrames > 200)
+            // The save that the run damages is made once the game has started, which takes longer.
+            const bool savePending = m_settings.damageSave && !m_saveDamaged && m_starts == 1;
+            if (++m_idleFrames > (savePending ? 3000 : 200))
                 Quit();
             return;
         }
@@ -541,6 +562,11 @@ void CSoak::NextStep()
     }
     else if (m_road && m_starts == 1 && m_roadAt < 9)
         return;
+    else if (m_saveDamaged && m_starts == 2 && !m_settings.replaying && m_loadAt < 9)
+    {
+        if (!LoadStep(step))
+            return;
+    }
     else
     {
         // About one input every four frames: the program handles each in the frame after it.
@@ -599,6 +625,88 @@ void CSoak::KillStep()
     write();
     NWin32::SetSafeWriteInterruption(nullptr);
     Failed("the program lived through the write of " + file.string());
+}
+
+void CSoak::DamageSaveStep()
+{
+    if (m_saveDamaged || m_starts != 1 || m_frame < 20)
+        return;
+    const CInGameController* controller = CInGameController::Get();
+    if (!controller || controller->GetMenuNavigator() || !GetNetGame().GetPlayerTrader())
+        return;
+    m_saveDamaged = true;
+    const std::filesystem::path good = NWin32::ResolvePath("save/good.brq");
+    std::error_code error;
+    if (!SaveGame("good", nullptr) || !SaveGame("soak", nullptr) ||
+        !std::filesystem::copy_file(good, good.string() + ".earlier", std::filesystem::copy_options::overwrite_existing,
+                                    error))
+    {
+        Failed("the game was not saved as \"good\" and \"soak\"");
+        return;
+    }
+    m_settings.damageSave(NWin32::ResolvePath("save/soak.brq"));
+    // The title's load menu is where the damaged save is met: the next start goes there.
+    Quit();
+}
+
+// From the title to the load menu, the damaged save's row when the menu lists it, and the load.
+bool CSoak::LoadStep(SSoakStep& step)
+{
+    ++m_loadFrames;
+    if (m_loadFrames > 600)
+    {
+        m_loadAt = 9;
+        return false;
+    }
+    if (m_loadFrames % 5 != 0)
+        return false;
+    POINT point{};
+    if (m_loadAt == 1)
+    {
+        const CInGameController* controller = CInGameController::Get();
+        const MenuNavigator* navigator = controller ? controller->GetMenuNavigator() : nullptr;
+        const CSpielstandLadenMenuScreen* menu = navigator ? navigator->GetLoadSave() : nullptr;
+        if (!menu || menu->IsSaving() || m_loadFrames < 20)
+            return false;
+        const std::vector<SaveGameEntry>& entries = menu->GetEntries();
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [](const SaveGameEntry& entry) { return entry.fileName == "soak"; });
+        const NK2dLib::CListBox* list = menu->GetList();
+        const auto row = static_cast<std::int32_t>(found - entries.begin());
+        const NK2dLib::CDrawable* cell =
+            found != entries.end() && list && row < list->GetRowCount() ? list->GetEntry(0, row) : nullptr;
+        // Left out of the list: the sound answer for a save that no longer reads.
+        if (!cell || !cell->IsVisible() || !NPlay::DrawableCentre(cell, point))
+        {
+            m_loadAt = 9;
+            return false;
+        }
+    }
+    else if (!NPlay::ControlCentre(m_loadAt == 0 ? "HM_BT_LADEN" : "LM_Bereit", point))
+        return false;
+    step.kind = SSoakStep::EKind::Click;
+    step.x = point.x;
+    step.y = point.y;
+    step.value = 1;
+    ++m_loadAt;
+    m_loadFrames = 0;
+    if (m_loadAt == 3)
+        m_loadAt = 9;
+    return true;
+}
+
+// Whatever became of the damaged save, the good one beside it is as it was written.
+void CSoak::CheckGoodSave()
+{
+    if (m_goodSaveChecked)
+        return;
+    m_goodSaveChecked = true;
+    const std::filesystem::path good = NWin32::ResolvePath("save/good.brq");
+    std::ifstream now(good, std::ios::binary);
+    std::ifstream earlier(good.string() + ".earlier", std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(now), {}) !=
+        std::string(std::istreambuf_iterator<char>(earlier), {}))
+        Failed("the good save beside the damaged one changed");
 }
 
 // The road into a new game, taken by two seeds of three so that the random input reaches the running game.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct SSoakSettings
     double hangSeconds = 60.0;
     int blankFrames = 500;
     int terminalLines = 40;
+    // The kind of file damaged, when one was asked for ("save" among them); written into the script for the replay.
+    std::string damagedKind;
+    // Given, the run saves its game as "good" and "soak" once the road has reached it, damages "soak" with this (it
+    // says how), ends the program and loads "soak" from the title. The save left out of the load menu, or its load
+    // refused, is the sound answer; "good" must stay as it was written.
+    std::function<std::string(const std::filesystem::path&)> damageSave;
     // Kills the program inside a write of this file once the file is there whole ("options", "halloffame",
     // "save"); the earlier file is kept beside it as "<file>.earlier" for the check.
     std::string kill;
