@@ -888,8 +888,9 @@ std::vector<SText> Texts(const std::vector<STown>& towns)
     Run(t, NoteTownTaken, townTaken);
     t[NoteTownTakenCount] = "You have taken %1 of %2 towns before %3.";
     t[NoteLoserEscapedHead] = "You have escaped the enemy";
-    t[NoteLoserShip] = "The enemy has lost a ship.";
-    t[NoteLoserShipHead] = "A ship lost";
+    // Told when the player's ship has sailed out of a town battle, its towers standing.
+    t[NoteLoserShip] = "Your ship has sailed out of reach of the town's guns.";
+    t[NoteLoserShipHead] = "Out of the town's reach";
     t[NoteRepairCost] = "The repairs would cost %1, more than your house can pay.";
     t[NoteLoot] = "The loot of %1 leaves %2 for you: %3.";
     t[NoteLootHead] = "The loot is shared";

@@ -604,6 +604,13 @@ TEST_P(SampleWorldFiles, TextTableIsSortedAndHoldsEveryTextOfTheGame)
     // The options named the two display sizes "Window" and "Full screen", which is not what the choice changes.
     EXPECT_EQ(table.GetText(NTextIds::DisplayModes, nullptr), u"1024 x 768");
     EXPECT_EQ(table.GetText(NTextIds::DisplayModes + 1, nullptr), u"1280 x 1024");
+    // The notice of a ship that sailed out of a town battle told the player that the enemy had lost a ship.
+    for (const std::uint32_t id : {NTextIds::NoteLoserShipHead, NTextIds::NoteLoserShip})
+    {
+        const std::u16string text = table.GetText(id, nullptr);
+        EXPECT_NE(text.find(u"town"), std::u16string::npos) << id;
+        EXPECT_EQ(text.find(u"enemy"), std::u16string::npos) << id;
+    }
     const std::u16string town = *byBytes(NTextIds::TownNames + 2);
     EXPECT_NE(table.GetText(NTextIds::MessageKind0, town.c_str(), nullptr).find(town), std::u16string::npos);
 }
