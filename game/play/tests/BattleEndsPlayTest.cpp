@@ -1,7 +1,7 @@
 // The sea battle of a game of the sample world fought to each of its ends, as the player fights it: the player's
 // ship sunk or taken by boarding, the enemy sunk or taken (with the transfer of its goods and ships after the
-// battle), the enemy fleeing and the player escaping. Each end goes back to the chart, whose clock runs on, and
-// leaves the money, ships, crew and cargo the game's rules give for it.
+// battle), the enemy fleeing, the player escaping, and a town attacked from the sea and given up. Each end goes back
+// to the chart, whose clock runs on, and leaves the money, ships, crew and cargo the game's rules give for it.
 #include "PlayFixture.h"
 #include "PlayGame.h"
 #include "PirateChase.h"
@@ -20,6 +20,7 @@
 #include "SeaListHead.h"
 #include "SideMenuScreen.h"
 #include "SidemenuKonvoiScreen.h"
+#include "SchiffsListeScreen.h"
 #include "Stadt.h"
 #include "TextBox.h"
 #include "World.h"
@@ -434,6 +435,232 @@ TEST_F(BattleEnd, ThePlayerEscapes)
     const SEnd& end = *m_end;
     EXPECT_EQ(end.after.money, end.before.money);
     EXPECT_EQ(end.after.ships, 1);
+    EXPECT_GT(end.after.crew, 0);
+    EXPECT_LE(end.after.crew, end.before.crew);
+    ExpectNoWareGained();
+}
+namespace
+{
+// The town's towers still standing, and their hull points together.
+struct STowers
+{
+    int standing = 0;
+    std::int64_t hull = 0;
+
+    static STowers Now()
+    {
+        STowers towers;
+        const SeaBattle* battle = ShownBattle();
+        for (std::uint32_t slot = 0; battle && slot < SeaBattleBase::SlotCount; ++slot)
+        {
+            const BattleShip* ship = battle->GetShip(slot);
+            const CSchiff* record = ship ? World::GetLiveSchiff(ship->shipIndex & 0xFFFF) : nullptr;
+            if (!record || ship->GetType() != SCHIFF_KANONENTURM)
+                continue;
+            towers.standing += (ship->flags & (BATTLESHIP_GONE | BATTLESHIP_SINKING)) == 0 ? 1 : 0;
+            towers.hull += record->hull;
+        }
+        return towers;
+    }
+};
+
+// Every tower of the shown battle stands where the town's coast puts it.
+bool TowersPlaced()
+{
+    const SeaBattle* battle = ShownBattle();
+    int towers = 0;
+    for (std::uint32_t slot = 0; battle && slot < SeaBattleBase::SlotCount; ++slot)
+        if (const BattleShip* ship = battle->GetShip(slot); ship && ship->GetType() == SCHIFF_KANONENTURM)
+        {
+            if (ship->towerPlaced == 0)
+                return false;
+            ++towers;
+        }
+    return towers > 0;
+}
+
+// The tower standing nearest to the player's ship, and its distance in the arena.
+const BattleShip* NearestTower(std::int32_t& distance)
+{
+    const SeaBattle* battle = ShownBattle();
+    const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
+    const BattleShip* nearest = nullptr;
+    distance = INT32_MAX;
+    for (std::uint32_t slot = 0; own && slot < SeaBattleBase::SlotCount; ++slot)
+        if (const BattleShip* ship = battle->GetShip(slot);
+            ship && ship->side != own->side && (ship->flags & (BATTLESHIP_GONE | BATTLESHIP_SINKING)) == 0)
+        {
+            const std::int32_t d = static_cast<std::int32_t>(
+                std::lround(std::hypot(static_cast<double>((ship->x >> 16) - (own->x >> 16)),
+                                       static_cast<double>((ship->y >> 16) - (own->y >> 16)))));
+            if (d < distance)
+            {
+                distance = d;
+                nearest = ship;
+            }
+        }
+    return nearest;
+}
+
+std::int32_t TowerDistance()
+{
+    std::int32_t distance = INT32_MAX;
+    NearestTower(distance);
+    return distance;
+}
+
+// From afar a course at the nearest tower; near it, one across the line to it, which takes the ship past the
+// towers with a broadside to them.
+bool PastTheTowersPoint(POINT& point)
+{
+    std::int32_t distance = 0;
+    const BattleShip* tower = NearestTower(distance);
+    const SeaBattle* battle = ShownBattle();
+    const BattleShip* own = battle ? SideShip(*battle, false) : nullptr;
+    if (!tower || !own)
+        return false;
+    float ox = 0.0f, oy = 0.0f, tx = 0.0f, ty = 0.0f;
+    g_pSeaBattleView->BattleToScreen(*own, ox, oy);
+    g_pSeaBattleView->BattleToScreen(*tower, tx, ty);
+    const float length = std::max(1.0f, std::hypot(tx - ox, ty - oy));
+    if (distance > 380)
+    {
+        const float step = std::min(length, 250.0f);
+        point = {static_cast<LONG>(std::lround(ox + (tx - ox) * step / length)),
+                 static_cast<LONG>(std::lround(oy + (ty - oy) * step / length))};
+    }
+    else
+        point = {static_cast<LONG>(std::lround(ox - (ty - oy) * 150.0f / length)),
+                 static_cast<LONG>(std::lround(oy + (tx - ox) * 150.0f / length))};
+    return true;
+}
+
+// The ship choice list's first row, where the player picks the ship.
+bool ShipRowPoint(POINT& point)
+{
+    const CSchiffsListeScreen* list = CInGameController::Get()->GetShipList();
+    return list && !list->GetRows().empty() &&
+           NPlay::DrawableCentre(list->GetRows().front()->parts[CSchiffsListeScreen::PartBackground], point);
+}
+
+bool ShipListOpen()
+{
+    return CInGameController::Get()->GetShipList() != nullptr;
+}
+} // namespace
+
+// A town attacked from the sea: the player's ship sails at the town's cannon towers firing its broadsides, and
+// past them out of the battle. The round is lost with the ship left, so the battle starts again at the ship
+// choice; the player chooses the ship, fights the next round the same way, and at the next choice gives the
+// attack up.
+TEST_F(BattleEnd, ATownBattleIsFoughtToItsEnd)
+{
+    struct STownEnd
+    {
+        std::uint8_t town = 255;
+        std::uint16_t strength = 0;
+        std::uint8_t nation = 255;
+        STowers start;
+        STowers firstRound;
+        bool restarted = false;
+        std::uint8_t nationAfter = 254;
+    };
+    auto town = std::make_shared<STownEnd>();
+    NPlay::CPlayScript script;
+    SailOut(script);
+    NPlay::CPlayScript course;
+    course
+        .ClickAt(
+            "a course at the next town",
+            [end = m_end](POINT& point)
+            {
+                const CStadt* next = World::GetStadt(NPlay::NearestTown(end->homeTown));
+                return next && NPlay::ChartPoint(next->WholeX(), next->WholeY(), point);
+            },
+            SDL_BUTTON_RIGHT)
+        .WaitFrames(30);
+    script.Hold(SDL_SCANCODE_SPACE)
+        .Repeat(
+            "at the town", [] { return NPlay::IsOpen("OpenTownEntrance"); }, 20, course)
+        .Release(SDL_SCANCODE_SPACE)
+        .Do("the town",
+            [town, end = m_end]
+            {
+                town->town = NPlay::NearestTown(end->homeTown);
+                const CStadt* attacked = World::GetStadt(town->town);
+                town->strength = attacked->strengthLevel;
+                town->nation = attacked->nation;
+            })
+        .WaitFrames(5)
+        .Screenshot("town_entrance", {{"TE_BG", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
+        .Click("TE_Btn_03")
+        .WaitUntil(
+            "the town battle", [] { return ShownBattle() != nullptr && ShownBattle()->IsTownBattle(); }, 100)
+        .WaitFrames(20)
+        .Press(SDL_SCANCODE_PAUSE)
+        .WaitUntil(
+            "the battle running", [] { return GetNetGame().IsRunning(); }, 30);
+    FightOn(script, "the towers placed", TowersPlaced, Waiting(), 4);
+    script.Do("the towers at the start", [town] { town->start = STowers::Now(); }).Screenshot("town_battle", {});
+    // Fire at every round; at the towers from afar, then across their line with the sails shortened, until the
+    // ship has sailed past them out of the battle.
+    NPlay::CPlayScript orders;
+    // A click anywhere in the battle fires the player's ship.
+    orders
+        .ClickAt("fire",
+                 [](POINT& point)
+                 {
+                     point = {384, 384};
+                     return true;
+                 })
+        .WaitFrames(3)
+        .ClickAt("at the towers or across their line", PastTheTowersPoint, SDL_BUTTON_RIGHT)
+        .WaitFrames(22);
+    const auto round = [&](const std::string& what)
+    {
+        FightOn(
+            script, what + ": near the towers", [] { return TowerDistance() < 480 || FightOver(); }, orders, 30);
+        script.Press(SDL_SCANCODE_KP_MINUS).Press(SDL_SCANCODE_KP_MINUS);
+        FightOn(script, what + ": over", FightOver, orders, 30);
+        script.WaitFor("Pergament", 60).WaitFrames(5);
+    };
+    round("the first round");
+    script.Do("the towers after the first round", [town] { town->firstRound = STowers::Now(); })
+        .Screenshot("town_round_lost",
+                    {{"S0000_Pergament_Allgemein_BG", 40, 120, NPlay::LookColour(NSampleWorld::ELook::Field)}})
+        .ClickAt("the notice's answer", NPlay::ParchmentAnswerCentre)
+        .WaitUntil("the ship choice", ShipListOpen, 60)
+        .WaitFrames(5)
+        .Screenshot("town_ship_choice", {{"S0000_Background_06", 4, 4, NPlay::LookColour(NSampleWorld::ELook::Panel)}})
+        .ClickAt("the ship", ShipRowPoint)
+        .WaitUntil(
+            "the choice made", [] { return !ShipListOpen(); }, 30)
+        .WaitUntil(
+            "the next round", [] { return ShownBattle() && ShownBattle()->GetState() == SEABATTLE_STATE_RUNNING; }, 60)
+        .Do("a round again", [town] { town->restarted = ShownBattle()->restarted != 0; });
+    Resume(script);
+    round("the second round");
+    script.ClickAt("the notice's answer", NPlay::ParchmentAnswerCentre)
+        .WaitUntil("the ship choice again", ShipListOpen, 60)
+        .WaitFrames(5)
+        .Click("SL_Close")
+        .WaitUntil(
+            "the attack given up", [] { return !ShipListOpen(); }, 30)
+        .Do("the town's nation", [town] { town->nationAfter = World::GetStadt(town->town)->nation; });
+    OnTheChart(script, "town_chart");
+    Play(script, "battle_town");
+    if (std::getenv("VENDRAL_PLAY_LINES"))
+        std::fprintf(stderr, "towers %d, hull %lld at the start, %d and %lld after the first round\n",
+                     town->start.standing, static_cast<long long>(town->start.hull >> 16), town->firstRound.standing,
+                     static_cast<long long>(town->firstRound.hull >> 16));
+    const SEnd& end = *m_end;
+    EXPECT_TRUE(town->restarted) << "a round lost with the ship left starts again at the ship choice";
+    EXPECT_EQ(town->start.standing, static_cast<int>(town->strength));
+    EXPECT_LT(town->firstRound.hull, town->start.hull) << "the broadsides hit the towers";
+    EXPECT_EQ(town->nationAfter, town->nation) << "a town given up stays its nation's";
+    EXPECT_EQ(end.after.money, end.before.money);
+    EXPECT_EQ(end.after.ships, 1);
+    EXPECT_EQ(end.afterShipType, SCHIFF_BRIGG);
     EXPECT_GT(end.after.crew, 0);
     EXPECT_LE(end.after.crew, end.before.crew);
     ExpectNoWareGained();
