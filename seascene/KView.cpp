@@ -618,6 +618,9 @@ void CKView::DrawLightLayer(int x, int y)
     IDirect3DDevice8* device = KViewDevice();
     if (!device)
         return;
+    // The block is opened again afterwards; the clip in force (what covers the view) goes on.
+    const int savedClipMode = renderer->ClipMode();
+    const RECT savedClip = renderer->ClipRect();
     renderer->End();
     D3DMATRIX identity{};
     identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
@@ -654,6 +657,8 @@ void CKView::DrawLightLayer(int x, int y)
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
     renderer->Begin();
+    renderer->SetClipRect(savedClip);
+    renderer->SetClipMode(savedClipMode);
 }
 
 void CKView::RenderTreasureMap(int x, int y)

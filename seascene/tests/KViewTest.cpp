@@ -420,6 +420,22 @@ TEST_F(KViewTest, TheComposedLayersShowWhatTheLayersDrawnOneByOneShow)
     }
 }
 
+// The light layer draws outside the 2D block and the layers are composed in a block of their own: the clip in
+// force before the lit map is in force after it.
+TEST_F(KViewTest, TheClipInForceStaysThroughTheLitMap)
+{
+    LoadMap(KViewOneIsland);
+    m_view->SetMode(1);
+    m_renderer2D->Begin();
+    m_renderer2D->SetClipMode(1);
+    m_renderer2D->SetClipRect(10, 20, 200, 180);
+    Report([&] { m_view->Render(300, 0); });
+    EXPECT_EQ(1, m_renderer2D->ClipMode());
+    const RECT clip = m_renderer2D->ClipRect();
+    EXPECT_EQ((std::vector<LONG>{10, 20, 200, 180}), (std::vector<LONG>{clip.left, clip.top, clip.right, clip.bottom}));
+    m_renderer2D->End();
+}
+
 TEST_F(KViewTest, TheDepthModeAndTheAlphaFunctionComeBackAfterDrawing)
 {
     LoadMap(KViewOneIsland);
