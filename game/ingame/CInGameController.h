@@ -664,6 +664,8 @@ public:
     void ShowSideMenu();
     void CloseSideMenu();
     void OpenBattleSideMenu();
+    // The battle view draws no sea under the side menu while the menu is there.
+    void TellBattleViewOfSideMenu();
     // The local trader's current convoy, 0xFFFF for none.
     void UpdateBattleTopMenuToggle();
     void UpdateBattleTopMenuButton4();

@@ -211,6 +211,7 @@ void CInGameController::OpenSeaBattleView()
     screen.cameraMoved.connect(SigC::slot(*this, &CInGameController::OnBattleViewMoved));
     screen.rightButtonPressed.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnBattleSideFlag), 1u));
     screen.rightButtonReleased.connect(sigc::bind(SigC::slot(*this, &CInGameController::OnBattleSideFlag), 0u));
+    TellBattleViewOfSideMenu();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -676,6 +677,13 @@ void CInGameController::CloseSideMenu()
         return;
     m_sideMenu->Close();
     m_sideMenu.reset();
+    TellBattleViewOfSideMenu();
+}
+
+void CInGameController::TellBattleViewOfSideMenu()
+{
+    if (CSeaBattleView* view = m_seaBattle ? m_seaBattle->GetView() : nullptr)
+        view->SetSideMenuShown(m_sideMenu != nullptr);
 }
 
 void CInGameController::OpenBattleSideMenu()
@@ -694,6 +702,7 @@ void CInGameController::OpenBattleSideMenu()
         for (CSchiff* ship : ships)
             m_sideMenu->AddBattleShip(ship);
     }
+    TellBattleViewOfSideMenu();
 }
 
 void CInGameController::UpdateBattleTopMenuToggle()

@@ -62,6 +62,47 @@ constexpr std::uint32_t kWreckKey = 0x40000000;
 constexpr std::array<float, 3> kParked = {15000.0f, 0.0f, 15000.0f};
 // The last ship type the scene shows as a ship; the types above it are the towers and the boats.
 constexpr std::uint8_t kLastShipType = 11;
+
+// While it lives the device draws only left of a covered strip at the right, every point at the pixel it had: the
+// viewport ends where the strip begins and the projection is stretched by as much, so that nothing is shaded under
+// the strip and nothing moves beside it.
+class CViewportBesideStrip
+{
+public:
+    CViewportBesideStrip(IDirect3DDevice8* device, const D3DMATRIX& projection, std::int32_t strip)
+        : m_device(device), m_projection(projection)
+    {
+        if (strip <= 0 || FAILED(device->GetViewport(&m_whole)) ||
+            static_cast<std::int64_t>(m_whole.Width) <= static_cast<std::int64_t>(strip))
+            return;
+        D3DVIEWPORT8 beside = m_whole;
+        beside.Width = m_whole.Width - static_cast<DWORD>(strip);
+        // x' = k x + (k - 1) w maps each point to the pixel it had in the whole width.
+        const float k = static_cast<float>(m_whole.Width) / static_cast<float>(beside.Width);
+        D3DMATRIX stretched = projection;
+        for (int row = 0; row < 4; ++row)
+            stretched.m[row][0] = k * projection.m[row][0] + (k - 1.0f) * projection.m[row][3];
+        if (FAILED(device->SetViewport(&beside)))
+            return;
+        device->SetTransform(D3DTS_PROJECTION, &stretched);
+        m_narrowed = true;
+    }
+    ~CViewportBesideStrip()
+    {
+        if (!m_narrowed)
+            return;
+        m_device->SetViewport(&m_whole);
+        m_device->SetTransform(D3DTS_PROJECTION, &m_projection);
+    }
+    CViewportBesideStrip(const CViewportBesideStrip&) = delete;
+    CViewportBesideStrip& operator=(const CViewportBesideStrip&) = delete;
+
+private:
+    IDirect3DDevice8* m_device;
+    D3DMATRIX m_projection;
+    D3DVIEWPORT8 m_whole{};
+    bool m_narrowed = false;
+};
 // The cannons run out together during the battle's first ticks.
 constexpr std::uint32_t kRunOutTicks = 168;
 constexpr float kCannonOut = 4.8f;
@@ -730,7 +771,10 @@ void CSeaBattleView::DrawScene(CRenderData* context)
 
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     renderer.SetViewMatrix(view);
-    water.Render();
+    {
+        const CViewportBesideStrip beside(device, projection, m_sideMenuShown ? kSideMenuWidth : 0);
+        water.Render();
+    }
     if (battle->IsTownBattle())
     {
         ships.RenderCoast();

@@ -69,6 +69,11 @@ public:
     float GetZoom() const { return m_zoom; }
     std::int32_t GetZoomLevel() const { return m_zoomLevel; }
     std::int32_t GetTargetZoomLevel() const { return m_targetZoomLevel; }
+    // The side menu's strip at the display's right edge, beside which the camera centres its view.
+    static constexpr std::int32_t kSideMenuWidth = 256;
+    // The side menu is opaque over its strip: while it is shown the sea is not drawn under it.
+    void SetSideMenuShown(bool shown) { m_sideMenuShown = shown; }
+    bool SideMenuShown() const { return m_sideMenuShown; }
     // The battle coordinates of the display's left and bottom edges.
     float GetLeft() const { return m_visible[0]; }
     float GetBottom() const { return m_visible[1]; }
@@ -145,6 +150,7 @@ protected:
     NK2dLib::CEngineResrcRef m_waterTexture;
     NK2dLib::CEngineResrcRef m_waterBumpTexture;
     NK2dLib::CEngineResrcRef m_sailMapTexture;
+    bool m_sideMenuShown = false;
     std::int32_t m_waterGridSize = 32;
     std::int32_t m_waterHalfExtent = 1275;
     std::uint16_t m_battleIndex = 0xFFFF;

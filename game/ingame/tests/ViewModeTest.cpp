@@ -8,6 +8,7 @@
 #include "KonsoleScreen.h"
 #include "MenuNavigator.h"
 #include "SeaBattleScreen.h"
+#include "SeaBattleView.h"
 #include "SideMenuScreen.h"
 #include "SidemenuMinimapScreen.h"
 #include "TopMenusScreen.h"
@@ -54,7 +55,8 @@ protected:
             out << " chart:" << (chart->IsVisible() ? "shown" : "hidden") << (chart->IsInputEnabled() ? ",input" : "");
         if (const CSeaBattleScreen* battle = c.GetSeaBattleScreen())
         {
-            out << " battle" << (battle->IsInputEnabled() ? ",input" : "");
+            out << " battle" << (battle->IsInputEnabled() ? ",input" : "")
+                << (battle->GetView() && battle->GetView()->SideMenuShown() ? ",besideMenu" : "");
             if (battle->GetSelectedShip() != 0xFFFF)
                 out << ",ship" << battle->GetSelectedShip();
         }
@@ -220,7 +222,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
              modes({0});
          },
          2,
-         "mode 2 shown:0 chart:hidden battle,input side:2 minimap:4 top:6 date console sound:SeaBattle leftChart "
+         "mode 2 shown:0 chart:hidden battle,input,besideMenu side:2 minimap:4 top:6 date console sound:SeaBattle leftChart "
          "view:1:4000,4000,4000,4000 paused"},
         {"a battle at sea", false,
          [&](const SWorld& w)
@@ -231,7 +233,7 @@ TEST_F(ViewModeTest, LeavingAndEnteringTheViewModes)
              modes({0});
          },
          2,
-         "mode 2 shown:0 chart:hidden battle,input side:2 minimap:3 top:3,6 date console sound:SeaBattle "
+         "mode 2 shown:0 chart:hidden battle,input,besideMenu side:2 minimap:3 top:3,6 date console sound:SeaBattle "
          "leftChart view:1:8000,8000,8000,8000 paused"},
         {"a battle that is gone", false,
          [&](const SWorld& w)

@@ -623,6 +623,74 @@ TEST_F(SeaBattleWaterTest, TheSampleSeaLooksItsDetailOnTheScreen)
     m_facade.sea = nullptr;
 }
 
+TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoSeaIsDrawnAndBesideItEveryPixelStays)
+{
+    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    CWater sea;
+    m_facade.sea = &sea;
+    constexpr int kWidth = 320;
+    constexpr int kBeside = kWidth - CSeaBattleView::kSideMenuWidth;
+    for (std::uint8_t detail : {0, 1, 2})
+    {
+        SCOPED_TRACE(int(detail));
+        Options::Get().detailLevel = detail;
+        ASSERT_TRUE(Show(8));
+        // Without the menu, with it, and with it over no sea at all.
+        std::vector<D3DCOLOR> frames[3];
+        for (const int frame : {0, 1, 2})
+        {
+            m_view->SetSideMenuShown(frame > 0);
+            m_facade.sea = frame < 2 ? &sea : nullptr;
+            RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+            Draw();
+            frames[frame] = BackBufferPixels();
+        }
+        m_facade.sea = &sea;
+        auto channelStep = [&](std::size_t i, int a, int b)
+        {
+            int most = 0;
+            for (const int shift : {0, 8, 16})
+                most = std::max(most, std::abs(static_cast<int>((frames[a][i] >> shift) & 0xFF) -
+                                               static_cast<int>((frames[b][i] >> shift) & 0xFF)));
+            return most;
+        };
+        // The stretched projection rounds a few interpolations the other way: a channel step or two in a pixel
+        // here and there, as far as the stored screenshots allow.
+        int moved = 0;
+        int furthest = 0;
+        int seaUnder = 0;
+        int furthestUnder = 0;
+        for (std::size_t i = 0; i < frames[0].size(); ++i)
+        {
+            const int x = static_cast<int>(i % kWidth);
+            if (x < kBeside)
+            {
+                const int most = channelStep(i, 0, 1);
+                moved += most != 0;
+                furthest = std::max(furthest, most);
+            }
+            else
+            {
+                seaUnder += channelStep(i, 0, 2) > 2;
+                furthestUnder = std::max(furthestUnder, channelStep(i, 1, 2));
+            }
+        }
+        const int under = static_cast<int>(frames[0].size()) / kWidth * CSeaBattleView::kSideMenuWidth;
+        EXPECT_LE(furthest, 2) << "beside the menu the frame is the one drawn without it";
+        EXPECT_LE(moved, kBeside * 240 / 1000);
+        EXPECT_GT(seaUnder, under / 2) << "without the menu the sea reaches the right edge";
+        EXPECT_LE(furthestUnder, 2) << "under the menu the frame is the one drawn without a sea";
+        // The device is left with the whole display for what is drawn after the scene.
+        D3DVIEWPORT8 viewport{};
+        RenderDevice()->GetViewport(&viewport);
+        EXPECT_EQ(static_cast<DWORD>(kWidth), viewport.Width);
+    }
+    m_view.reset();
+    m_facade.sea = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The clouds
 
