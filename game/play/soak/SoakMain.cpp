@@ -433,6 +433,11 @@ int main(int argc, char** argv)
         options.lan = text.find("\n# lan ") != std::string::npos;
         if (const std::size_t kindAt = text.find("\n# damaged kind "); kindAt != std::string::npos)
             options.damagedKind = text.substr(kindAt + 16, text.find('\n', kindAt + 16) - kindAt - 16);
+        // The frames at which the LAN run's peer vanished and its nonsense came, as its head names them.
+        for (const auto& [words, frame] : {std::pair{"vanishes at frame ", &base.lanVanishFrame},
+                                           std::pair{"nonsense at frame ", &base.lanNonsenseFrame}})
+            if (const std::size_t at = text.find(words); at != std::string::npos)
+                *frame = std::atoi(text.c_str() + at + std::strlen(words));
         base.replay = replay;
         base.replaying = true;
         base.frames = 1 << 30;

@@ -896,7 +896,13 @@ void CSoak::Push(const SSoakStep& step)
 
 void CSoak::StartLan()
 {
-    const SLanPlan plan = PlanLan(m_settings.seed, m_settings.frames);
+    SLanPlan plan = PlanLan(m_settings.seed, m_settings.frames);
+    // A replay's frames come from its script: its own frame count is no bound.
+    if (m_settings.replaying)
+    {
+        plan.vanishFrame = std::max(0, m_settings.lanVanishFrame);
+        plan.nonsenseFrame = std::max(0, m_settings.lanNonsenseFrame);
+    }
     if (!WriteLanSettings(plan, m_settings.folder))
         return;
     m_lan = std::make_unique<CSoakLan>(plan, m_settings.folder, m_settings.seed);

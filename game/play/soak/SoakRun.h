@@ -43,6 +43,9 @@ struct SSoakSettings
     std::string kill;
     // The first start plays a LAN game that the program hosts on 127.0.0.1 (SoakLan.h).
     bool lan = false;
+    // A replay's frames of the vanishing and the nonsense, as its script's head names them (-1: none named).
+    int lanVanishFrame = -1;
+    int lanNonsenseFrame = -1;
 };
 
 // The file each kind of kill writes, as the game names it.
