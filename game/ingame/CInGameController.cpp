@@ -381,8 +381,12 @@ void CInGameController::DisconnectSignals()
 void CInGameController::OnRunStateChanged()
 {
     NetGame& session = GetNetGame();
+    // The pause line says how the game stands now: one while paused, none once it runs again.
     if (m_console)
+    {
         m_console->RemoveTimedLines();
+        m_console->RemoveStickyLines();
+    }
     if (!session.IsRunning())
     {
         AddChatLine(Text(NTextIds::ConsolePaused), 1);

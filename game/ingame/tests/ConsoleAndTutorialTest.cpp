@@ -18,6 +18,8 @@
 #include "TutorialScreen.h"
 #include "WindowManager.h"
 
+#include <algorithm>
+
 namespace
 {
 class ConsoleTest : public ControllerTest
@@ -351,6 +353,31 @@ TEST_F(ConsoleTest, ATimedLineGoesAfter5000MillisecondsAndAStickyOneWhenTheStick
     controller->CloseConsole();
     TimedFrame(1);
     EXPECT_EQ(NK2dLib::g_pTimerManager->GetActiveCount(), timers);
+}
+
+// Every encounter pauses the game and the answer lets it run again: the pause's line stands while the game is
+// paused, once however often it was paused, and goes when it runs.
+TEST_F(ConsoleTest, ThePauseLineStandsOnceWhilePausedAndGoesWhenTheGameRuns)
+{
+    Connect();
+    const std::u16string paused = NK2dLib::g_pApplication->GetString(NTextIds::ConsolePaused) + u" sticky";
+    const auto pauseLines = [this, &paused]
+    {
+        const std::vector<std::u16string> texts = LineTexts();
+        return std::count(texts.begin(), texts.end(), paused);
+    };
+    session.Resume();
+    ASSERT_TRUE(session.IsRunning());
+    for (int pause = 1; pause <= 3; ++pause)
+    {
+        session.Pause();
+        ASSERT_FALSE(session.IsRunning());
+        EXPECT_EQ(pauseLines(), 1) << "pause " << pause;
+        session.Resume();
+        ASSERT_TRUE(session.IsRunning());
+        EXPECT_EQ(pauseLines(), 0) << "running after pause " << pause;
+    }
+    Disconnect();
 }
 
 TEST_F(ConsoleTest, ThePlayersAnswerArrivesAsATimedLine)
