@@ -248,6 +248,10 @@ void CKView::SetPosition(int x, int y)
 void CKView::SetMode(int mode)
 {
     m_mode = mode;
+    // The lit map's light and factor hold from its first frame on: that frame's light layer and the position set
+    // before it use them, and with the factor of before the whole sea came out black.
+    if (mode == 1 || mode == 2)
+        SetLitFactors();
 }
 
 bool CKView::GetTile(int column, int row)

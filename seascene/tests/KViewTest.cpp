@@ -623,22 +623,25 @@ TEST_F(KViewTest, LightColourOfSomeVectorsAndOfTheZeroVector)
         EXPECT_EQ(c.colour, CKView::LightColour(c.v)) << c.v[0] << " " << c.v[1] << " " << c.v[2];
 }
 
-TEST_F(KViewTest, TheFirstLitFrameSetsTheFactorToWhiteAndTheLightHeight)
+// The chart's first frame after a town is a lit one: it draws with the lit map's white factor and its light 470
+// above the view, as every later frame does (a first frame with the factor of before showed the sea black).
+TEST_F(KViewTest, ALitModesFirstFrameHasTheWhiteFactorAndTheLightHeight)
 {
-    LoadMap(KViewOneIsland);
-    EXPECT_EQ(0x00ADAD90u, m_view->TextureFactor());
-    EXPECT_EQ(0, m_view->LightHeight());
-    m_view->SetPosition(100, 100);
-    EXPECT_EQ(0.0f, m_view->LightPosition()[2]);
-    m_view->SetMode(1);
-    m_recorder->writes.clear();
-    Frame(300, 0);
-    // The first light layer still had the factor of before.
-    EXPECT_EQ(0x00ADAD90u, (m_recorder->State().at({kRenderStateStage, D3DRS_TEXTUREFACTOR})));
-    EXPECT_EQ(0xFFFFFFFFu, m_view->TextureFactor());
-    EXPECT_EQ(470, m_view->LightHeight());
-    m_view->SetPosition(100, 100);
-    EXPECT_EQ(470.0f, m_view->LightPosition()[2]);
+    for (const int mode : {1, 2})
+    {
+        m_view = std::make_unique<CKView>();
+        LoadMap(KViewOneIsland);
+        EXPECT_EQ(0x00ADAD90u, m_view->TextureFactor()) << "the flat map's, before a lit mode";
+        EXPECT_EQ(0, m_view->LightHeight());
+        m_view->SetMode(mode);
+        m_view->SetPosition(100, 100);
+        EXPECT_EQ(470.0f, m_view->LightPosition()[2]) << mode;
+        m_recorder->writes.clear();
+        Frame(300, 0);
+        EXPECT_EQ(0xFFFFFFFFu, (m_recorder->State().at({kRenderStateStage, D3DRS_TEXTUREFACTOR}))) << mode;
+        EXPECT_EQ(0xFFFFFFFFu, m_view->TextureFactor());
+        EXPECT_EQ(470, m_view->LightHeight());
+    }
 }
 
 TEST_F(KViewTest, TheLightLayerIsBrightestUnderTheLightAndDarkerTowardTheCorners)
