@@ -472,6 +472,7 @@ int CPlayRun::Run(const CPlayScript& script)
     m_next = 0;
     m_steps = script.Steps().size();
     m_frames = 0;
+    m_frameLength = 20;
     m_stepFrames = 0;
     m_failed = false;
     m_repeat = SIZE_MAX;
@@ -499,7 +500,7 @@ void CPlayRun::Fail(const std::string& text)
 void CPlayRun::OnFrame(const CPlayScript& script)
 {
     ++m_frames;
-    m_state->clock.Advance(20);
+    m_state->clock.Advance(m_frameLength);
     if (m_failed)
         return;
     const std::vector<SStep>& steps = script.Steps();

@@ -2,7 +2,8 @@
 
 // The scripted run: the program's own loop (WinMain with its frame observer) in the test process, on the sample
 // data copied into the test's working folder, driven by a script of steps between frames. Input goes in as
-// pushed SDL events, so it takes the program's real road; time is a simulated clock of 20 ms a frame.
+// pushed SDL events, so it takes the program's real road; time is a simulated clock of 20 ms a frame, or longer where the run
+// sets it.
 //
 //     CPlayScript script;
 //     script.WaitFor("Hauptmenu").Screenshot("title", {{"HM_Back", 200, 20, kPanel}}).Click("HM_BT_Quit");
@@ -196,6 +197,9 @@ public:
     };
     const std::vector<std::pair<std::string, SShot>>& Shots() const { return m_shots; }
     int Frames() const { return m_frames; }
+    // The simulated time a frame takes from the next frame on (20 ms from the start): a longer frame lets the
+    // game's own fast-forward run at its full step each frame, so that weeks at sea take few frames.
+    void SetFrameLength(DWORD milliseconds) { m_frameLength = milliseconds; }
     bool Finished() const { return m_next >= m_steps; }
 
 private:
@@ -211,6 +215,7 @@ private:
     std::size_t m_next = 0;
     std::size_t m_steps = 0;
     int m_frames = 0;
+    DWORD m_frameLength = 20;
     int m_stepFrames = 0;
     bool m_failed = false;
     // The open repeat block: its start's index (none: SIZE_MAX) and its rounds so far.
