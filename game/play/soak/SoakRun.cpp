@@ -369,7 +369,8 @@ std::string CSoak::Run()
         for (const std::string& box : m_sink.TakeBoxes())
             if (!NamesTheDamage(box, m_settings.damagedName))
                 Failed("a message box: " + box);
-        if (m_saveDamaged && m_starts == 2)
+        // A replay does not know when its load was over (the player may delete the good save later on).
+        if (m_saveDamaged && m_starts == 2 && !m_settings.replaying)
             CheckGoodSave();
         // The player quit before the run was done: the next start goes on with the same seed's draws. A program
         // that ends before its first frame (a file it cannot start without) would do so again.
@@ -652,15 +653,23 @@ void CSoak::DamageSaveStep()
 // From the title to the load menu, the damaged save's row when the menu lists it, and the load.
 bool CSoak::LoadStep(SSoakStep& step)
 {
+    POINT point{};
     ++m_loadFrames;
-    if (m_loadFrames > 600)
+    // The load over (the game in, or the title back) or given up: the good save is looked at before the random
+    // input, which may delete it from the load menu as a player may.
+    const CInGameController* inGame = CInGameController::Get();
+    const bool over = m_loadAt == 3 && ((inGame && !inGame->GetMenuNavigator() && GetNetGame().GetPlayerTrader()) ||
+                                        (m_loadFrames > 30 && NPlay::ControlCentre("HM_BT_LADEN", point)));
+    if (over || m_loadFrames > 600)
     {
+        CheckGoodSave();
         m_loadAt = 9;
         return false;
     }
+    if (m_loadAt == 3)
+        return false;
     if (m_loadFrames % 5 != 0)
         return false;
-    POINT point{};
     if (m_loadAt == 1)
     {
         const CInGameController* controller = CInGameController::Get();
@@ -678,6 +687,7 @@ bool CSoak::LoadStep(SSoakStep& step)
         // Left out of the list: the sound answer for a save that no longer reads.
         if (!cell || !cell->IsVisible() || !NPlay::DrawableCentre(cell, point))
         {
+            CheckGoodSave();
             m_loadAt = 9;
             return false;
         }
@@ -690,8 +700,6 @@ bool CSoak::LoadStep(SSoakStep& step)
     step.value = 1;
     ++m_loadAt;
     m_loadFrames = 0;
-    if (m_loadAt == 3)
-        m_loadAt = 9;
     return true;
 }
 
