@@ -37,6 +37,9 @@ inline std::uint32_t RigShipColour(int type)
     return 0xFF000000u | static_cast<std::uint32_t>(0x30 + 16 * type) << 16 | 0x6000u | 0x20u;
 }
 
+// File-local as the rig it extends, which each test file has of its own.
+namespace
+{
 class GameBarsRig : public GameScreenRig
 {
 protected:
@@ -153,3 +156,4 @@ protected:
     SSolidPage m_page;
     ArcContainer* m_archive = nullptr;
 };
+} // namespace

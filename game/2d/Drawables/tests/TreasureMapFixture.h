@@ -29,6 +29,9 @@ inline std::string TileName(int column, int row)
     return "images/karte/images/map" + std::to_string(column) + "_" + std::to_string(row) + ".vyr";
 }
 
+// File-local as the rig it extends.
+namespace
+{
 class TreasureMapFixture : public GameBarsRig
 {
 protected:
@@ -98,3 +101,4 @@ protected:
     std::map<std::string, std::uint32_t> m_tiles;
     std::vector<std::unique_ptr<CTreasureMap>> m_maps;
 };
+} // namespace
