@@ -1,7 +1,38 @@
+# With VENDRAL_TEST_PCH the test programs read the standard and GoogleTest headers from one precompiled header
+# (a fifth of a test batch's compile time is those headers). It is on where no compiler cache serves the build:
+# the cache's hits beat it, and the header, built in each tree, would make every tree's test objects miss the cache
+# that all trees share.
+option(VENDRAL_TEST_PCH "Test programs share one precompiled header of the standard and GoogleTest headers"
+    ${VENDRAL_NO_COMPILER_CACHE})
+if(VENDRAL_TEST_PCH)
+    # The header is made by a program of its own, compiled as the tests are (a precompiled header holds only for
+    # the optimisation level and kind of position independence it was made with).
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vendral_test_pch.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(vendral_test_pch ${CMAKE_BINARY_DIR}/vendral_test_pch.cpp)
+    target_link_libraries(vendral_test_pch PRIVATE GTest::gtest GTest::gmock)
+    set_target_properties(vendral_test_pch PROPERTIES VENDRAL_NOT_PRODUCT ON UNITY_BUILD OFF)
+    if(VENDRAL_TEST_OPTIMIZATION)
+        target_compile_options(vendral_test_pch PRIVATE
+            $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${VENDRAL_TEST_OPTIMIZATION}>)
+    endif()
+    target_precompile_headers(vendral_test_pch PRIVATE <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+        <cstdio> <cstdlib> <cstring> <deque> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
+        <string> <string_view> <thread> <unordered_map> <utility> <vector> <gmock/gmock.h> <gtest/gtest.h>)
+endif()
+
+# vendral_use_test_pch(<test program>): the program compiles with the tests' precompiled header, if there is one.
+function(vendral_use_test_pch target)
+    if(VENDRAL_TEST_PCH)
+        target_precompile_headers(${target} REUSE_FROM vendral_test_pch)
+    endif()
+endfunction()
+
 # vendral_add_test(<target> SOURCES <files...> LIBS <targets...> [TEST_PREFIX <prefix>])
 # One GoogleTest executable per deliverable or layer, discovered by ctest.
+# NO_PRECOMPILED_HEADER: the program's own sources use too little of the standard and GoogleTest headers for the
+# precompiled header (vendral_use_test_pch) to pay.
 function(vendral_add_test target)
-    cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PRECOMPILED_HEADER" "TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     add_dependencies(${target} vendral_runtime_libraries)
@@ -9,6 +40,9 @@ function(vendral_add_test target)
     if(VENDRAL_TEST_OPTIMIZATION)
         target_compile_options(${target} PRIVATE
             $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${VENDRAL_TEST_OPTIMIZATION}>)
+    endif()
+    if(NOT ARG_NO_PRECOMPILED_HEADER)
+        vendral_use_test_pch(${target})
     endif()
     gtest_discover_tests(${target}
         TEST_PREFIX "${ARG_TEST_PREFIX}"
