@@ -101,25 +101,9 @@ std::vector<std::uint8_t> Round(std::uint8_t home, std::size_t towns)
     std::uint8_t at = home;
     while (round.size() < towns)
     {
-        const CStadt* from = World::GetStadt(at);
-        std::uint8_t best = 255;
-        std::int64_t bestDistance = INT64_MAX;
-        for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
-        {
-            const CStadt* town = World::GetStadt(t);
-            bool taken = t == home;
-            for (std::uint8_t r : round)
-                taken = taken || r == t;
-            if (taken || !town)
-                continue;
-            const std::int64_t dx = town->WholeX() - from->WholeX();
-            const std::int64_t dy = town->WholeY() - from->WholeY();
-            if (dx * dx + dy * dy < bestDistance)
-            {
-                bestDistance = dx * dx + dy * dy;
-                best = t;
-            }
-        }
+        std::vector<std::uint8_t> passed = round;
+        passed.push_back(home);
+        const std::uint8_t best = NPlay::NearestTown(at, passed);
         round.push_back(best);
         at = best;
     }

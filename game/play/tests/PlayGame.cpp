@@ -117,7 +117,7 @@ bool ChartPoint(std::int32_t x, std::int32_t y, POINT& point)
     return true;
 }
 
-std::uint8_t NearestTown(std::uint8_t home)
+std::uint8_t NearestTown(std::uint8_t home, const std::vector<std::uint8_t>& passed)
 {
     const CStadt* from = World::GetStadt(home);
     std::uint8_t best = 255;
@@ -125,7 +125,7 @@ std::uint8_t NearestTown(std::uint8_t home)
     for (std::uint8_t t = 0; from && t < World::GetTownCount(); ++t)
     {
         const CStadt* town = World::GetStadt(t);
-        if (t == home || !town)
+        if (t == home || !town || std::find(passed.begin(), passed.end(), t) != passed.end())
             continue;
         const std::int64_t dx = town->WholeX() - from->WholeX();
         const std::int64_t dy = town->WholeY() - from->WholeY();

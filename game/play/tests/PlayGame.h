@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class BattleShip;
 class CHaendler;
@@ -39,8 +40,8 @@ bool SidesOnDisplay(float& ownX, float& ownY, float& enemyX, float& enemyY);
 bool SteerPoint(POINT& point);
 // The display point of a point of the sea, through the chart's view.
 bool ChartPoint(std::int32_t x, std::int32_t y, POINT& point);
-// The town nearest to a town, by the world's positions.
-std::uint8_t NearestTown(std::uint8_t home);
+// The town nearest to a town, by the world's positions, leaving out the towns passed.
+std::uint8_t NearestTown(std::uint8_t home, const std::vector<std::uint8_t>& passed = {});
 
 // A game of the sample world that many days old, saved by the headless game under the name into the folder, the
 // run's program folder.
