@@ -133,9 +133,22 @@ std::string SdlSection()
 
 int main(int argc, char** argv)
 {
+    static const char kUsage[] = "usage: GanDiag <file to write>\n";
     if (argc != 2)
     {
-        std::fputs("usage: GanDiag <file to write>\n", stderr);
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    // An option is never taken for the report's file name; a file whose name starts with '-' is written as "./-x".
+    const std::string argument = argv[1];
+    if (argument == "--help" || argument == "-h")
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argument.rfind('-', 0) == 0)
+    {
+        std::fprintf(stderr, "GanDiag: unknown option %s\n%s", argument.c_str(), kUsage);
         return 1;
     }
     std::string report = "Vendral diagnostics\n";

@@ -205,6 +205,35 @@ TEST_F(ReportTextTest, TheRealCollectorEndsWithOneOnAnUnwritablePath)
     EXPECT_EQ(ReadTestFile(start.arguments[1]).rfind("Vendral diagnostics\n", 0), 0u);
 }
 
+TEST_F(ReportTextTest, TheRealCollectorTakesNoOptionForItsFileName)
+{
+    CEnvironmentSetting video("SDL_VIDEODRIVER", "offscreen");
+    CEnvironmentSetting sound("ALSOFT_DRIVERS", "null");
+    const fs::path before = fs::current_path();
+    fs::current_path(m_folder.Path());
+    struct SCurrentBack
+    {
+        fs::path path;
+        ~SCurrentBack() { fs::current_path(path); }
+    } back{before};
+
+    struct SCase
+    {
+        const char* argument;
+        int exitCode;
+    };
+    for (const SCase& c : {SCase{"--help", 0}, SCase{"-h", 0}, SCase{"--version", 1}, SCase{"-", 1}})
+    {
+        NWin32::CProcessStart start;
+        start.program = (NWin32::ProgramDirectory() / "GanDiag").string();
+        start.arguments = {start.program, c.argument};
+        const NWin32::CProcessResult result = NWin32::CPosixLauncher().Start(start);
+        ASSERT_TRUE(result.started) << result.error;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.argument;
+        EXPECT_FALSE(fs::exists(m_folder.Path() / c.argument)) << "a report named " << c.argument;
+    }
+}
+
 namespace
 {
 // The player's answer in the save dialog, and what the reporter asked with.
