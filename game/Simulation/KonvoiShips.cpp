@@ -5,7 +5,6 @@
 #include "Konvoi.h"
 #include "Nation.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "Stadt.h"
 #include "World.h"

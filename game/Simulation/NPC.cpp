@@ -10,7 +10,6 @@
 #include "MissionHandler.h"
 #include "MissionInstance.h"
 #include "Namensregister.h"
-#include "NotBuiltYet.h"
 #include "RecordGuard.h"
 #include "SimRandom.h"
 #include "World.h"

@@ -17,7 +17,6 @@
 #include "Nation.h"
 #include "NationStatistics.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "PirateIsland.h"
 #include "Schiff.h"
 #include "SeaBattle.h"

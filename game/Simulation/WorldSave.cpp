@@ -13,7 +13,6 @@
 #include "Konvoi.h"
 #include "LibraryGlobals.h"
 #include "NavData.h"
-#include "NotBuiltYet.h"
 #include "PirateIsland.h"
 #include "RecordGuard.h"
 #include "RoutePoints.h"

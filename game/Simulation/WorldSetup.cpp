@@ -16,7 +16,6 @@
 #include "Nation.h"
 #include "NavData.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "RoutePoints.h"
 #include "Schiff.h"
 #include "SeaWorld.h"

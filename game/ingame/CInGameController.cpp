@@ -40,7 +40,6 @@
 #include "NPC.h"
 #include "NamedObjectRegistry.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "NotificationQueue.h"
 #include "OptionFlag.h"
 #include "Options.h"

@@ -26,7 +26,6 @@
 #include "NPC.h"
 #include "Namensregister.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "PanelPairController.h"
 #include "PergamentAllgemeinScreen.h"
 #include "Stadt.h"

@@ -4,7 +4,6 @@
 #include "Captain.h"
 #include "Haendler.h"
 #include "Konvoi.h"
-#include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "SeaBattle.h"
 #include "SimRandom.h"

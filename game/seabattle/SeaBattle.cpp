@@ -9,7 +9,6 @@
 #include "MissionEvent.h"
 #include "NachrichtenListe.h"
 #include "NetGame.h"
-#include "NotBuiltYet.h"
 #include "Rand.h"
 #include "Schiff.h"
 #include "SeaListHead.h"

@@ -4,7 +4,6 @@
 #include "BattleServices.h"
 #include "BattleShip.h"
 #include "ByteAngle.h"
-#include "NotBuiltYet.h"
 #include "Schiff.h"
 #include "SituationSoundPlayer.h"
 

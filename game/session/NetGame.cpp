@@ -14,7 +14,6 @@
 #include "NationStatistics.h"
 #include "NavData.h"
 #include "NetworkLibrary.h"
-#include "NotBuiltYet.h"
 #include "NotificationQueue.h"
 #include "Options.h"
 #include "SeaListHead.h"
@@ -31,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 
 namespace
 {

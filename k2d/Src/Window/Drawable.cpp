@@ -10,7 +10,6 @@
 #include "IniReader.h"
 #include "LibraryGlobals.h"
 #include "NamedObjectRegistry.h"
-#include "NotBuiltYet.h"
 #include "RenderData.h"
 #include "Renderer2D.h"
 #include "ResourceFileNames.h"
