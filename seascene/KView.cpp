@@ -22,6 +22,7 @@
 #include "platform/win32/Messages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,8 @@ constexpr int kKViewPatternMask = 254;
 constexpr D3DCOLOR kKViewFullFactor = 0xFFFFFFFF;
 // The shading's grid: its rectangle is placed by whole cells of the view's position.
 constexpr int kKViewShadingCell = 38;
+// Map pixels to one unit of the normal map's first coordinate: the light layer's widest stretch.
+constexpr double kKViewLightPixelsPerUnit = 10208.0;
 
 struct SKViewGridVertex
 {
@@ -89,6 +92,13 @@ std::size_t KViewPictureRow(const CPixelImage& image, std::uint32_t y)
     return std::size_t(stored) * image.Pitch();
 }
 
+void NoteKViewBorder(int left, int top)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "Boarder %d %d\n", left, top);
+    OutputDebugStringA(line);
+}
+
 int KViewByte(int value)
 {
     return std::clamp(value, 0, 255);
@@ -127,9 +137,12 @@ CKView::~CKView()
     EmptySlots();
     for (CBaseResrc** texture : {&m_seaPattern, &m_bushPattern, &m_map, &m_shading, &m_normalMap})
         ReleaseKViewResource(*texture);
-    CBaseResrc* layers = m_layers;
-    ReleaseKViewResource(layers);
-    m_layers = nullptr;
+    for (CResrcRenderTarget** target : {&m_layers, &m_lit})
+    {
+        CBaseResrc* held = *target;
+        ReleaseKViewResource(held);
+        *target = nullptr;
+    }
     ReleaseDeviceObjects();
 }
 
@@ -179,6 +192,9 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
 
     EmptySlots();
     m_layersHeld = false;
+    m_litHeld = false;
+    m_litSeen = false;
+    m_litDrawn = 0;
     // A cache of no slot would make the round robin divide by zero.
     m_cacheSize = std::clamp(cacheSize, 1, kMaxSlots);
     m_nextSlot = 0;
@@ -230,10 +246,19 @@ void CKView::Render(int x, int y)
     {
         if (IDirect3DDevice8* device = KViewDevice())
             device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        // A view that moves shows a new light every frame; one that stands still shows the picture of the light
+        // and the layers again until the light's clock moves on.
+        const bool still = m_litSeen && m_litSeenAt[0] == x && m_litSeenAt[1] == y;
+        m_litSeen = true;
+        m_litSeenAt[0] = x;
+        m_litSeenAt[1] = y;
+        if (still && DrawHeldLitMap(x, y))
+            return;
         DrawLightLayer(x + 192, y);
         DrawLitMap(x, y);
         return;
     }
+    m_litSeen = false;
     DrawFlatMap(x, y);
 }
 
@@ -377,9 +402,7 @@ void CKView::DrawLitMap(int x, int y)
     renderer->Blit(0, 0, x - gx, y - gy, static_cast<int>(layers->Width()) - kKViewShadingCell,
                    static_cast<int>(layers->Height()) - kKViewShadingCell);
     renderer->SetTextureFilter(1);
-    char line[64];
-    std::snprintf(line, sizeof line, "Boarder %d %d\n", gx - x, gy - y);
-    OutputDebugStringA(line);
+    NoteKViewBorder(gx - x, gy - y);
     renderer->SetDepthMode(savedDepth);
 }
 
@@ -408,20 +431,17 @@ void CKView::DrawLitLayers(int x, int y)
     const int gy = y / kKViewShadingCell * kKViewShadingCell;
     renderer->SetSourceTexture(KViewTexture(m_shading));
     renderer->BlitRect(gx - x - 38, gy - y - 38, 1536, 1280, gx / 38 - 1, gy / 38 - 1, 40, 33);
-    char line[64];
-    std::snprintf(line, sizeof line, "Boarder %d %d\n", gx - x, gy - y);
-    OutputDebugStringA(line);
+    NoteKViewBorder(gx - x, gy - y);
     renderer->SetDepthMode(savedDepth);
 }
 
-// The picture covers the target and a shading cell more to the right and below, in map space from the cell's
-// corner: any view inside that cell is a part of it. The tiles are those the view's first tile starts, as the
-// layers drawn one by one take them.
-CResrcRenderTarget* CKView::ComposedLayers(int x, int y, int gx, int gy)
+// A picture the size of the screen's target and `extra` pixels more each way, made again when that size changes;
+// none where no device texture can be had.
+CResrcRenderTarget* CKView::HeldTarget(CResrcRenderTarget*& held, bool& drawn, const char* name, unsigned extra)
 {
     IDirect3DDevice8* device = KViewDevice();
     CResrcManager* manager = NGantrovaExtension::EngineLinks().resrcManager;
-    if (!device || !manager || x < 0 || y < 0)
+    if (!device || !manager)
         return nullptr;
     IDirect3DSurface8* target = nullptr;
     if (device->GetRenderTarget(&target) != D3D_OK || !target)
@@ -431,27 +451,38 @@ CResrcRenderTarget* CKView::ComposedLayers(int x, int y, int gx, int gy)
     target->Release();
     if (!described)
         return nullptr;
-    const unsigned width = desc.Width + kKViewShadingCell;
-    const unsigned height = desc.Height + kKViewShadingCell;
-    if (m_layers && (m_layers->Width() != width || m_layers->Height() != height))
+    const unsigned width = desc.Width + extra;
+    const unsigned height = desc.Height + extra;
+    if (held && (held->Width() != width || held->Height() != height))
     {
-        CBaseResrc* old = m_layers;
+        CBaseResrc* old = held;
         ReleaseKViewResource(old);
-        m_layers = nullptr;
-        m_layersHeld = false;
+        held = nullptr;
+        drawn = false;
     }
-    if (!m_layers)
+    if (!held)
     {
         SRenderTargetParams params{width, height, D3DFMT_A8R8G8B8, 0};
-        char name[64];
-        std::snprintf(name, sizeof name, "kviewlayers%ux%u", width, height);
-        m_layers = static_cast<CResrcRenderTarget*>(
-            manager->GetResource(name, CResrcRenderTarget::kTypeId, &params, false));
+        char full[64];
+        std::snprintf(full, sizeof full, "%s%ux%u", name, width, height);
+        held = static_cast<CResrcRenderTarget*>(
+            manager->GetResource(full, CResrcRenderTarget::kTypeId, &params, false));
     }
-    m_layers->Ping();
-    if (m_layers->Texture().IsEmpty())
-        m_layers->Ping();
-    if (m_layers->Texture().IsEmpty())
+    held->Ping();
+    if (held->Texture().IsEmpty())
+        held->Ping();
+    if (held->Texture().IsEmpty())
+        return nullptr;
+    return held;
+}
+
+// The picture covers the target and a shading cell more to the right and below, in map space from the cell's
+// corner: any view inside that cell is a part of it. The tiles are those the view's first tile starts, as the
+// layers drawn one by one take them.
+CResrcRenderTarget* CKView::ComposedLayers(int x, int y, int gx, int gy)
+{
+    IDirect3DDevice8* device = KViewDevice();
+    if (x < 0 || y < 0 || !HeldTarget(m_layers, m_layersHeld, "kviewlayers", kKViewShadingCell))
         return nullptr;
     const int key[5] = {gx, gy, x >> 8, y >> 8, static_cast<int>(m_layers->Made())};
     if (!m_layersHeld || !std::equal(std::begin(key), std::end(key), m_layersFor))
@@ -462,6 +493,105 @@ CResrcRenderTarget* CKView::ComposedLayers(int x, int y, int gx, int gy)
         m_layersHeld = true;
     }
     return m_layers;
+}
+
+// The lit map as the screen shows it, from its picture, drawn again when the view, the light or the light's clock
+// moved; false where no picture can be made and the layers are drawn one by one.
+bool CKView::DrawHeldLitMap(int x, int y)
+{
+    IDirect3DDevice8* device = KViewDevice();
+    if (!device || m_viewWidth <= 0 || m_viewHeight <= 0)
+        return false;
+    SetLitFactors();
+    const int gx = x / kKViewShadingCell * kKViewShadingCell;
+    const int gy = y / kKViewShadingCell * kKViewShadingCell;
+    // The layers are composed for the screen's target before the picture is drawn from them.
+    if (!ComposedLayers(x, y, gx, gy) || !HeldTarget(m_lit, m_litHeld, "kviewlit", 0))
+        return false;
+    const int key[7] = {x,
+                        y,
+                        std::bit_cast<int>(m_light[0]),
+                        std::bit_cast<int>(m_light[1]),
+                        std::bit_cast<int>(m_light[2]),
+                        static_cast<int>(LightClock()),
+                        static_cast<int>(m_lit->Made())};
+    CRenderer2D* renderer = KViewRenderer2D();
+    if (!m_litHeld || !std::equal(std::begin(key), std::end(key), m_litFor))
+    {
+        m_litHeld = false;
+        DrawLitPicture(device, x, y);
+        std::copy(std::begin(key), std::end(key), m_litFor);
+        m_litHeld = true;
+        ++m_litDrawn;
+    }
+    else
+        NoteKViewBorder(gx - x, gy - y);
+    const int savedDepth = renderer->SetDepthMode(15);
+    renderer->SetTextureFilter(0);
+    renderer->SetRenderMode(0);
+    renderer->SetSourceTexture(m_lit);
+    renderer->Blit(0, 0, 0, 0, m_viewWidth, m_viewHeight);
+    renderer->SetTextureFilter(1);
+    renderer->SetRenderMode(4);
+    renderer->SetDepthMode(savedDepth);
+    return true;
+}
+
+// The light layer and the composed layers over it into the picture, in the view's part of it alone.
+void CKView::DrawLitPicture(IDirect3DDevice8* device, int x, int y)
+{
+    CRenderer2D* renderer = KViewRenderer2D();
+    const int savedDepth = renderer->DepthMode();
+    const int savedClipMode = renderer->ClipMode();
+    const RECT savedClip = renderer->ClipRect();
+    const CFloat savedZ = renderer->ZValue();
+    IDirect3DSurface8* savedTarget = nullptr;
+    IDirect3DSurface8* savedDepthStencil = nullptr;
+    device->GetRenderTarget(&savedTarget);
+    if (device->GetDepthStencilSurface(&savedDepthStencil) != D3D_OK)
+        savedDepthStencil = nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    static_cast<IDirect3DTexture8*>(m_lit->Texture())->GetSurfaceLevel(0, &surface);
+    renderer->End();
+    const auto restore = [&]
+    {
+        device->SetRenderTarget(savedTarget, savedDepthStencil);
+        for (IDirect3DSurface8* held : {savedTarget, savedDepthStencil, surface})
+            if (held)
+                held->Release();
+        renderer->Begin();
+        renderer->SetClipMode(savedClipMode);
+        renderer->SetClipRect(savedClip);
+        renderer->SetZValue(savedZ);
+        renderer->SetDepthMode(savedDepth);
+    };
+    try
+    {
+        if (!surface || device->SetRenderTarget(surface, nullptr) != D3D_OK)
+            throw std::runtime_error("the map view cannot draw into its lit picture");
+        // What the light leaves, its last column and row, is black as on the cleared screen.
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        renderer->Begin();
+        try
+        {
+            renderer->SetClipMode(1);
+            renderer->SetClipRect(RECT{0, 0, m_viewWidth, m_viewHeight});
+            DrawLightLayer(x + 192, y);
+            DrawLitMap(x, y);
+        }
+        catch (...)
+        {
+            renderer->End();
+            throw;
+        }
+        renderer->End();
+    }
+    catch (...)
+    {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 // Where an island shows, its colour alone; elsewhere the pattern times the shading, as the depth test of the layers
@@ -573,12 +703,23 @@ void CKView::SetupDot3(IDirect3DDevice8* device)
     device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
 }
 
+std::uint32_t CKView::LightClock() const
+{
+    const std::uint32_t now = GetTickCount();
+    // The wobble's fastest move in map pixels a millisecond.
+    const double pixelsPerTick = std::abs(static_cast<double>(m_wobbleAmplitude) * 1e-6 *
+                                          static_cast<double>(m_wobbleSpeed) * 1e-7 * kKViewLightPixelsPerUnit);
+    const double held = pixelsPerTick > 0.0 ? std::floor(1.0 / pixelsPerTick) : 1.0;
+    const std::uint32_t step = static_cast<std::uint32_t>(std::clamp(held, 1.0, 60000.0));
+    return now - now % step;
+}
+
 void CKView::FillLightGrid(const float screen[4], const float map[4])
 {
     BYTE* data = nullptr;
     if (!m_grid || m_grid->Lock(0, 0, &data, 0) != D3D_OK)
         return;
-    const std::uint32_t ticks = GetTickCount() * static_cast<std::uint32_t>(m_wobbleSpeed);
+    const std::uint32_t ticks = LightClock() * static_cast<std::uint32_t>(m_wobbleSpeed);
     const double phase = static_cast<double>(ticks) * 1e-7;
     const double amplitude = static_cast<double>(m_wobbleAmplitude) * 1e-6;
     const auto vertex = [&](int i, int j)

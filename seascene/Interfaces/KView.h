@@ -53,6 +53,11 @@ public:
     // The three layers multiplied one after another.
     void DrawLitLayers(int x, int y);
     void DrawLightLayer(int x, int y);
+    // The clock the light's wobble is drawn at: the tick count held for as long as the wobble moves the light less
+    // than a pixel.
+    std::uint32_t LightClock() const;
+    // How many times the lit map's picture was drawn again since the map was loaded.
+    unsigned LitPicturesDrawn() const { return m_litDrawn; }
     // The light vector as the colour a dot-product-3 stage reads: 128 - 127 times each normalised component.
     static D3DCOLOR LightColour(const float vector[4]);
 
@@ -68,7 +73,10 @@ private:
     void DrawPatterns(int x, int y, int shiftX = 0, int shiftY = 0);
     void DrawIslands(int x, int y, int shiftX = 0, int shiftY = 0);
     void SetLitFactors();
+    CResrcRenderTarget* HeldTarget(CResrcRenderTarget*& held, bool& drawn, const char* name, unsigned extra);
     CResrcRenderTarget* ComposedLayers(int x, int y, int gx, int gy);
+    bool DrawHeldLitMap(int x, int y);
+    void DrawLitPicture(IDirect3DDevice8* device, int x, int y);
     void ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int gy);
     void SetupDot3(IDirect3DDevice8* device);
     void FillLightGrid(const float screen[4], const float map[4]);
@@ -106,4 +114,13 @@ private:
     CResrcRenderTarget* m_layers = nullptr;
     bool m_layersHeld = false;
     int m_layersFor[5] = {};
+    // The light and the layers multiplied, as the screen shows them while the view stands still, and what they were
+    // drawn for: the view, the light's position, its clock and the target's making.
+    CResrcRenderTarget* m_lit = nullptr;
+    bool m_litHeld = false;
+    int m_litFor[7] = {};
+    unsigned m_litDrawn = 0;
+    // Where the last lit frame showed the view: a view that moves draws straight to the screen.
+    bool m_litSeen = false;
+    int m_litSeenAt[2] = {};
 };

@@ -12,6 +12,7 @@
 #include "EngineLinks.h"
 #include "GanAutoPtr.h"
 #include "IVyrException.h"
+#include "ManualClock.h"
 #include "MessageSink.h"
 #include "Paths.h"
 #include "PngWriter.h"
@@ -418,6 +419,105 @@ TEST_F(KViewTest, TheComposedLayersShowWhatTheLayersDrawnOneByOneShow)
             WritePng("KViewLayered", layered);
         }
     }
+}
+
+// While the view stands still the lit map is shown from its picture of the light and the layers: every pixel as the
+// light and the layers drawn straight show them at that clock, the picture drawn again exactly when the view, the
+// light or the light's clock moved, or the picture was lost with its device texture.
+TEST_F(KViewTest, TheHeldLitPictureShowsWhatTheLightAndTheLayersDrawnStraightShow)
+{
+    NWin32::CManualClock clock(97 * 1000);
+    NWin32::SetClock(&clock);
+    LoadMap(KViewOneIsland);
+    m_view->SetMode(1);
+    const auto frame = [&](int x, int y, bool held)
+    {
+        m_view->SetPosition(x + 160, y + 120);
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        Report(
+            [&]
+            {
+                m_renderer2D->Begin();
+                if (held)
+                    m_view->Render(x, y);
+                else
+                {
+                    m_view->DrawLightLayer(x + 192, y);
+                    m_view->DrawLitMap(x, y);
+                }
+                m_renderer2D->End();
+            });
+        return BackBufferPixels();
+    };
+    const struct
+    {
+        int x, y;
+        DWORD advance;
+        bool lose;
+        unsigned drawn;
+    } steps[] = {
+        {300, 0, 0, false, 0},  {300, 0, 0, false, 1},  {300, 0, 17, false, 1},  {300, 0, 79, false, 1},
+        {300, 0, 1, false, 2},  {300, 0, 0, true, 3},   {301, 40, 0, false, 3},  {301, 40, 0, false, 4},
+        {301, 40, 34, false, 4}, {40, 250, 200, false, 4}, {40, 250, 0, false, 5},
+    };
+    for (const auto& step : steps)
+    {
+        clock.Advance(step.advance);
+        if (step.lose)
+        {
+            SRenderTargetParams params{320, 240, D3DFMT_A8R8G8B8, 0};
+            CBaseResrc* lit = Manager().GetResource("kviewlit320x240", CResrcRenderTarget::kTypeId, &params, false);
+            static_cast<CResrcRenderTarget*>(lit)->Suspend();
+            Manager().Release(lit);
+        }
+        const std::vector<D3DCOLOR> shown = frame(step.x, step.y, true);
+        EXPECT_EQ(step.drawn, m_view->LitPicturesDrawn()) << step.x << " " << step.y << " at " << clock.Milliseconds();
+        const std::vector<D3DCOLOR> straight = frame(step.x, step.y, false);
+        ASSERT_EQ(straight.size(), shown.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] == straight[i] ? 0 : 1;
+        EXPECT_EQ(0u, differing) << step.x << " " << step.y;
+        if (differing != 0)
+        {
+            WritePng("KViewHeld", shown);
+            WritePng("KViewStraight", straight);
+        }
+    }
+    // A light moved with the view standing still is drawn again.
+    m_view->SetPosition(0, 0);
+    RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_renderer2D->Begin();
+    Report([&] { m_view->Render(40, 250); });
+    m_renderer2D->End();
+    EXPECT_EQ(6u, m_view->LitPicturesDrawn());
+    NWin32::SetClock(nullptr);
+}
+
+// The light's clock holds while the wobble (0.004 of the normal map, 10,208 map pixels wide, at 2.5e-4 radians a
+// millisecond) moves the light less than a pixel, and no longer; a hold of a frame or less would save nothing.
+TEST_F(KViewTest, TheLightsClockHoldsWhileTheWobbleMovesLessThanAPixel)
+{
+    NWin32::CManualClock clock(5000);
+    NWin32::SetClock(&clock);
+    LoadMap(KViewOneIsland);
+    m_view->SetMode(1);
+    const std::uint32_t first = m_view->LightClock();
+    EXPECT_LE(first, 5000u);
+    std::uint32_t held = 0;
+    while (m_view->LightClock() == first && held < 10000)
+    {
+        clock.Advance(1);
+        ++held;
+    }
+    const std::uint32_t step = m_view->LightClock() - first;
+    const double pixelsPerMillisecond = 0.004 * 2.5e-4 * 10208.0;
+    EXPECT_LE(double(step) * pixelsPerMillisecond, 1.0) << step;
+    EXPECT_GT(double(step + 1) * pixelsPerMillisecond, 1.0) << step;
+    EXPECT_GT(step, 34u);
+    clock.Advance(step - 1);
+    EXPECT_EQ(first + step, m_view->LightClock());
+    NWin32::SetClock(nullptr);
 }
 
 // The light layer draws outside the 2D block and the layers are composed in a block of their own: the clip in
