@@ -224,6 +224,20 @@ public:
     std::uint32_t EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan);
     // The same, with the wares town self has to offer (CStadt::WaresToOffer) asked once for every other town.
     std::uint32_t EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan, std::uint32_t offeredHere);
+    // What a voyage's weighing reads of the convoy and its house, the same for every town weighed.
+    struct STradeVoyageFacts
+    {
+        std::uint8_t self = 255;
+        const CStadt* here = nullptr;
+        std::uint32_t offeredHere = 0;
+        std::int32_t free = 0;
+        std::uint32_t speed = 0;
+        const CHaendler* trader = nullptr;
+        // The house whose money pays, as the price reckoning finds it.
+        const CHaendler* payer = nullptr;
+    };
+    STradeVoyageFacts TradeVoyageFacts(std::uint8_t self, std::uint32_t offeredHere) const;
+    std::uint32_t WeighTradeTown(const STradeVoyageFacts& facts, std::uint8_t other, TradePlan& plan) const;
     std::uint32_t GetTravelSpeed() const { return baseSpeed * 39u; }
     // 0 to 4, from the whole points of the morale taken as a signed byte.
     std::uint8_t GetMoraleLevel() const;

@@ -49,12 +49,6 @@ std::int32_t WholeThousands(std::int32_t amount)
 {
     return amount / HarbourUnit * HarbourUnit;
 }
-
-bool PostUsesWare(const CHaendler& owner, std::uint8_t town, std::uint32_t ware)
-{
-    const CKontor* post = World::GetKontorByIndex(owner.FindKontor(town));
-    return post != nullptr && post->stock.dailyUse[ware] > 0;
-}
 } // namespace
 
 int CompareTradeOptions(const TradeOption& a, const TradeOption& b)
@@ -237,20 +231,58 @@ std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, 
 std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, TradePlan& plan,
                                          std::uint32_t offeredHere)
 {
-    const std::int32_t free = WholeThousands(GetFreeCapacity());
-    const std::uint32_t speed = GetTravelSpeed();
+    return WeighTradeTown(TradeVoyageFacts(self, offeredHere), other, plan);
+}
+
+CKonvoi::STradeVoyageFacts CKonvoi::TradeVoyageFacts(std::uint8_t self, std::uint32_t offeredHere) const
+{
+    STradeVoyageFacts facts;
+    facts.self = self;
+    facts.here = CStadt::PriceTown(self);
+    facts.offeredHere = offeredHere;
+    facts.free = WholeThousands(GetFreeCapacity());
+    facts.speed = GetTravelSpeed();
+    facts.trader = GetHaendler();
+    facts.payer = owner < World::GetHaendlerCount() ? World::GetHaendler(owner) : nullptr;
+    return facts;
+}
+
+std::uint32_t CKonvoi::WeighTradeTown(const STradeVoyageFacts& facts, std::uint8_t other, TradePlan& plan) const
+{
+    const std::uint8_t self = facts.self;
+    const std::int32_t free = facts.free;
+    const std::uint32_t speed = facts.speed;
     // A convoy that cannot move has no voyage to weigh.
     if (free < HarbourUnit || other == self || speed == 0)
         return NoTrade;
     const CStadt* destination = World::GetStadt(other);
-    const CHaendler* trader = GetHaendler();
+    const CHaendler* trader = facts.trader;
     const auto quotient =
         static_cast<std::uint32_t>((std::uint64_t{World::GetTownDistance(self, other)} << 32) / speed);
     const std::int32_t sum = static_cast<std::int32_t>(quotient) / 512 + 32768;
     const auto days = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) >> 16);
 
+    // A trade weighs 0 without both towns, or without money to pay for it.
+    const CStadt* here = facts.here;
+    const CStadt* there = CStadt::PriceTown(other);
+    const CHaendler* payer = facts.payer;
+    const bool priced = here != nullptr && there != nullptr && payer != nullptr;
+    const std::int32_t money = priced ? payer->money : 0;
     // Most wares are offered by neither town: those weigh 0 without the whole reckoning.
-    const std::uint32_t offeredThere = CStadt::WaresToOffer(other);
+    const std::uint32_t offeredHere = priced ? facts.offeredHere : 0;
+    const std::uint32_t offeredThere = priced ? CStadt::WaresToOffer(other) : 0;
+    // The house's post in either town, looked up when a ware first asks for it.
+    const CKontor* posts[2] = {nullptr, nullptr};
+    bool postsKnown[2] = {false, false};
+    auto postUses = [&](std::uint8_t reverse, std::uint32_t ware)
+    {
+        if (!postsKnown[reverse])
+        {
+            posts[reverse] = World::GetKontorByIndex(trader->FindKontor(reverse != 0 ? self : other));
+            postsKnown[reverse] = true;
+        }
+        return posts[reverse] != nullptr && posts[reverse]->stock.dailyUse[ware] > 0;
+    };
     std::uint32_t best = NoTrade;
     for (std::uint32_t w = 0; w < 19; ++w)
     {
@@ -258,11 +290,11 @@ std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, 
         FixedPoint32 margin;
         std::uint8_t reverse = 0;
         std::int32_t amount =
-            (offeredHere >> w & 1) != 0 ? CStadt::EvaluateTrade(self, other, w, margin, days, free, owner) : 0;
+            (offeredHere >> w & 1) != 0 ? CStadt::EvaluateTrade(*here, *there, w, margin, days, free, money) : 0;
         if (amount < 1)
         {
             amount =
-                (offeredThere >> w & 1) != 0 ? CStadt::EvaluateTrade(other, self, w, margin, days, free, owner) : 0;
+                (offeredThere >> w & 1) != 0 ? CStadt::EvaluateTrade(*there, *here, w, margin, days, free, money) : 0;
             reverse = 1;
         }
         if (amount < 5000)
@@ -271,7 +303,7 @@ std::uint32_t CKonvoi::EvaluateTradeTown(std::uint8_t self, std::uint8_t other, 
             continue;
         }
         FixedPoint32 m = WareFactor(w);
-        if (trader != nullptr && PostUsesWare(*trader, reverse != 0 ? self : other, w))
+        if (trader != nullptr && postUses(reverse, w))
             m = m + Point4;
         if (destination != nullptr && (destination->situation & TownClosed) != 0)
             m = m - Point4;
@@ -317,7 +349,8 @@ void CKonvoi::PlanTradeVoyage()
     else
     {
         const CNation* home = World::GetNation(trader->homeNation);
-        const std::uint32_t offeredHere = CStadt::WaresToOffer(town);
+        // Nothing changes while the towns are weighed: what the convoy and its house bring is asked once.
+        const STradeVoyageFacts facts = TradeVoyageFacts(town, CStadt::WaresToOffer(town));
         for (std::uint8_t t = 0; t < World::GetTownCount(); ++t)
         {
             const CStadt* there = World::GetStadt(t);
@@ -325,7 +358,7 @@ void CKonvoi::PlanTradeVoyage()
                 continue;
             if (home != nullptr && home->IsAtWarWith(there->nation) && World::GetKontor(owner, t, false) == nullptr)
                 continue;
-            const std::uint32_t best = EvaluateTradeTown(town, t, *current, offeredHere);
+            const std::uint32_t best = WeighTradeTown(facts, t, *current);
             if ((*current)[best].score > bestScore)
             {
                 destination = t;

@@ -161,6 +161,12 @@ public:
     static std::int32_t EvaluateTrade(std::uint32_t source, std::uint32_t destination, std::uint32_t ware,
                                       FixedPoint32& margin, std::int32_t days, std::int32_t largest,
                                       std::uint16_t trader);
+    // The same between two towns at hand, for a trader with the given money.
+    static std::int32_t EvaluateTrade(const CStadt& source, const CStadt& destination, std::uint32_t ware,
+                                      FixedPoint32& margin, std::int32_t days, std::int32_t largest,
+                                      std::int32_t money);
+    // The town the prices above read for a town index, or nullptr.
+    static CStadt* PriceTown(std::uint32_t town);
     FixedPoint16 GetPriceFactor(std::uint16_t trader, std::uint32_t ware, bool buying) const;
 
     std::uint16_t firstShip = 65535;

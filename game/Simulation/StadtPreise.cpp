@@ -191,15 +191,14 @@ FixedPoint16 CStadt::GetPriceFactor(std::uint16_t trader, std::uint32_t ware, bo
     return FixedPoint16::FromRaw(f);
 }
 
-std::int32_t CStadt::GetGoodsBuyPrice(std::uint32_t ware, std::uint32_t town, std::int32_t amount, std::uint16_t trader,
-                                      std::uint32_t bargain)
+namespace
 {
-    const CStadt* stadt = PriceTownAt(town);
-    if (stadt == nullptr || ware >= 19)
-        return 0;
+// The price of the amount bought in the town under the given factor (the trader's less the bargain).
+std::int32_t BuyPriceIn(const CStadt& stadt, std::uint32_t ware, std::int32_t amount, const F32& factor)
+{
     const std::int32_t base = WareBasePrice[ware];
-    const std::array<std::int32_t, 4>& t = stadt->thresholds[ware];
-    const std::int32_t s = stadt->stock.amount[ware];
+    const std::array<std::int32_t, 4>& t = stadt.thresholds[ware];
+    const std::int32_t s = stadt.stock.amount[ware];
 
     F32 p;
     bool summed = true;
@@ -224,9 +223,54 @@ std::int32_t CStadt::GetGoodsBuyPrice(std::uint32_t ware, std::uint32_t town, st
     }
     if (summed)
         p = F32::MulInt(F32::Mul(CurveSum(BuyCurve, t, k, r, s) + beyond, Hundredth), base);
-
-    const F32 factor = Factor32(stadt->GetPriceFactor(trader, ware, true)) - BargainFactor(bargain);
     return ToGold(F32::Mul(p, factor));
+}
+
+F32 BuyFactor(const CStadt& stadt, std::uint16_t trader, std::uint32_t ware, std::uint32_t bargain)
+{
+    return Factor32(stadt.GetPriceFactor(trader, ware, true)) - BargainFactor(bargain);
+}
+
+// The price of one unit at the stock level under the given factor.
+F32 UnitPriceIn(const CStadt& stadt, std::uint32_t ware, bool buying, std::int32_t stockLevel, const F32& factor)
+{
+    const std::array<F32, 5>& c = buying ? BuyCurve : SellCurve;
+    const std::array<std::int32_t, 4>& t = stadt.thresholds[ware];
+    const std::int32_t x = stockLevel < 0 ? stadt.stock.amount[ware] : stockLevel;
+
+    F32 f;
+    int k = -1;
+    std::int32_t lo = 0;
+    std::int32_t hi = 0;
+    if (x <= 0)
+        f = c[0];
+    else if (x <= t[0])
+        k = 0, lo = 0, hi = t[0];
+    else if (x < t[1])
+        k = 1, lo = t[0], hi = t[1];
+    else if (x < t[2])
+        k = 2, lo = t[1], hi = t[2];
+    else if (x < t[3])
+        k = 3, lo = t[2], hi = t[3];
+    else
+        f = c[4];
+    if (k >= 0)
+    {
+        const std::int64_t width = static_cast<std::int64_t>(hi) - lo;
+        const F32 ratio = F32::FromRaw(width == 0 ? 0 : (static_cast<std::int64_t>(x - lo) << 32) / width);
+        f = c[k] - F32::Mul(c[k] - c[k + 1], ratio);
+    }
+    return F32::Mul(F32::Mul(F32::MulInt(f, WareBasePrice[ware]), Hundredth), factor);
+}
+} // namespace
+
+std::int32_t CStadt::GetGoodsBuyPrice(std::uint32_t ware, std::uint32_t town, std::int32_t amount, std::uint16_t trader,
+                                      std::uint32_t bargain)
+{
+    const CStadt* stadt = PriceTownAt(town);
+    if (stadt == nullptr || ware >= 19)
+        return 0;
+    return BuyPriceIn(*stadt, ware, amount, BuyFactor(*stadt, trader, ware, bargain));
 }
 
 std::int32_t CStadt::GetGoodsSellPrice(std::uint32_t ware, std::uint32_t town, std::int32_t amount,
@@ -260,34 +304,7 @@ void CStadt::GetUnitPrice(FixedPoint32& out, std::uint32_t town, std::uint32_t w
     const CStadt* stadt = PriceTownAt(town);
     if (stadt == nullptr || ware >= 19)
         return;
-    const std::array<F32, 5>& c = buying ? BuyCurve : SellCurve;
-    const std::array<std::int32_t, 4>& t = stadt->thresholds[ware];
-    const std::int32_t x = stockLevel < 0 ? stadt->stock.amount[ware] : stockLevel;
-
-    F32 f;
-    int k = -1;
-    std::int32_t lo = 0;
-    std::int32_t hi = 0;
-    if (x <= 0)
-        f = c[0];
-    else if (x <= t[0])
-        k = 0, lo = 0, hi = t[0];
-    else if (x < t[1])
-        k = 1, lo = t[0], hi = t[1];
-    else if (x < t[2])
-        k = 2, lo = t[1], hi = t[2];
-    else if (x < t[3])
-        k = 3, lo = t[2], hi = t[3];
-    else
-        f = c[4];
-    if (k >= 0)
-    {
-        const std::int64_t width = static_cast<std::int64_t>(hi) - lo;
-        const F32 ratio = F32::FromRaw(width == 0 ? 0 : (static_cast<std::int64_t>(x - lo) << 32) / width);
-        f = c[k] - F32::Mul(c[k] - c[k + 1], ratio);
-    }
-    const F32 factor = Factor32(stadt->GetPriceFactor(trader, ware, buying));
-    out = F32::Mul(F32::Mul(F32::MulInt(f, WareBasePrice[ware]), Hundredth), factor);
+    out = UnitPriceIn(*stadt, ware, buying, stockLevel, Factor32(stadt->GetPriceFactor(trader, ware, buying)));
 }
 
 namespace
@@ -455,6 +472,11 @@ std::uint32_t CStadt::WaresToOffer(std::uint32_t town)
     return wares;
 }
 
+CStadt* CStadt::PriceTown(std::uint32_t town)
+{
+    return PriceTownAt(town);
+}
+
 std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destination, std::uint32_t ware,
                                    FixedPoint32& margin, std::int32_t days, std::int32_t largest, std::uint16_t trader)
 {
@@ -464,6 +486,17 @@ std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destinati
     const CHaendler* h = PriceTraderAt(trader);
     if (from == nullptr || to == nullptr || ware >= 19 || largest < 1 || h == nullptr || h->money <= 0)
         return 0;
+    return EvaluateTrade(*from, *to, ware, margin, days, largest, h->money);
+}
+
+std::int32_t CStadt::EvaluateTrade(const CStadt& source, const CStadt& destination, std::uint32_t ware,
+                                   FixedPoint32& margin, std::int32_t days, std::int32_t largest, std::int32_t money)
+{
+    margin = F32();
+    if (ware >= 19 || largest < 1 || money <= 0)
+        return 0;
+    const CStadt* from = &source;
+    const CStadt* to = &destination;
     const std::array<std::int32_t, 4>& ts = from->thresholds[ware];
     const std::array<std::int32_t, 4>& td = to->thresholds[ware];
 
@@ -531,19 +564,21 @@ std::int32_t CStadt::EvaluateTrade(std::uint32_t source, std::uint32_t destinati
     if (x > largest)
         x = largest;
     std::int32_t amount = static_cast<std::int32_t>(x);
-    if (GetGoodsBuyPrice(ware, source, amount, 0xFFFF, 0) > h->money)
+    // The market's own prices, no trader's: each town's factor is asked once for the whole reckoning.
+    const F32 sourceFactor = BuyFactor(*from, 0xFFFF, ware, 0);
+    const auto priceOf = [&](std::int32_t a) { return BuyPriceIn(*from, ware, a, sourceFactor); };
+    if (priceOf(amount) > money)
     {
         std::int32_t price = 0;
-        GetAffordableGoods(ware, source, h->money, price, amount, 0xFFFF, 0);
+        FitToMoney(amount, 1000, money, priceOf, price, amount);
     }
     amount -= amount % 1000;
     if (amount < 5000)
         return 0;
 
-    F32 u1;
-    F32 u2;
-    GetUnitPrice(u1, destination, ware, true, 0xFFFF, static_cast<std::int32_t>(projected));
-    GetUnitPrice(u2, destination, ware, true, 0xFFFF, static_cast<std::int32_t>(projected + amount));
+    const F32 destinationFactor = Factor32(to->GetPriceFactor(0xFFFF, ware, true));
+    const F32 u1 = UnitPriceIn(*to, ware, true, static_cast<std::int32_t>(projected), destinationFactor);
+    const F32 u2 = UnitPriceIn(*to, ware, true, static_cast<std::int32_t>(projected + amount), destinationFactor);
     const std::int32_t base = WareBasePrice[ware];
     const F32 f1 = F32::DivInt(F32::MulInt(u1, 100), base);
     const F32 f2 = F32::DivInt(F32::MulInt(u2, 100), base);

@@ -414,6 +414,51 @@ TEST_F(TradeVoyageTest, TravelSpeedAndTheScoresExactBits)
     EXPECT_EQ(plan[GETREIDE].score, ExpectedScore(k, GETREIDE, 2, one + 0x66666666 - 2 * 0x19999999 - 0x66666666));
 }
 
+TEST_F(TradeVoyageTest, APostCountsInTheTownWhereTheWareIsSoldEitherWayInOneWeighing)
+{
+    CKonvoi& k = MakeWorld(390);
+    // Getreide goes from town 0 to town 1, ware 3 the other way.
+    OfferTrade(GETREIDE);
+    World::GetStadt(1)->stock.amount[3] = 20000;
+    World::GetStadt(0)->thresholds[3] = {10000, 20000, 30000, 40000};
+    const std::int64_t one = std::int64_t{1} << 32;
+    const std::int64_t twoDays = one + 0x66666666 - 2 * 0x19999999;
+    auto expected = [&](std::uint32_t from, std::uint32_t to, std::uint32_t ware, std::int64_t factor)
+    {
+        FixedPoint32 margin;
+        const std::int32_t amount = CStadt::EvaluateTrade(from, to, ware, margin, 2, 200000, k.owner);
+        EXPECT_GE(amount, 5000) << "ware " << ware;
+        return FixedPoint32::Mul(FixedPoint32::MulInt(margin, amount), FixedPoint32::FromRaw(factor));
+    };
+    struct Case
+    {
+        const char* what;
+        std::uint8_t postTown;
+        std::int64_t getreide;
+        std::int64_t ware3;
+    };
+    // Both posts use both wares; each adds 0.4 only to the ware sold in its town.
+    const Case cases[] = {{"no post", 255, twoDays, twoDays},
+                          {"a post in town 1", 1, twoDays + 0x66666666, twoDays},
+                          {"posts in towns 1 and 0", 0, twoDays + 0x66666666, twoDays + 0x66666666}};
+    for (const Case& c : cases)
+    {
+        if (c.postTown != 255)
+        {
+            const std::uint16_t post = World::AddKontor(k.owner, c.postTown);
+            k.GetHaendler()->kontorRights |= 1u << c.postTown;
+            World::GetKontorByIndex(post)->stock.dailyUse[GETREIDE] = 5;
+            World::GetKontorByIndex(post)->stock.dailyUse[3] = 5;
+        }
+        TradePlan plan;
+        k.EvaluateTradeTown(0, 1, plan);
+        EXPECT_EQ(plan[GETREIDE].reverse, 0) << c.what;
+        EXPECT_EQ(plan[GETREIDE].score, expected(0, 1, GETREIDE, c.getreide)) << c.what;
+        EXPECT_EQ(plan[3].reverse, 1) << c.what;
+        EXPECT_EQ(plan[3].score, expected(1, 0, 3, c.ware3)) << c.what;
+    }
+}
+
 TEST_F(TradeVoyageTest, NoRoomOrNoSpeedMeansNoTradeAndTheOldPlan)
 {
     struct Case
