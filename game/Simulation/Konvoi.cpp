@@ -23,7 +23,7 @@ const char* const KonvoiSection = "Konvois";
 constexpr std::uint32_t FixedSize = 319;
 } // namespace
 
-CKonvoi::CKonvoi() : SeaObject(true) {}
+CKonvoi::CKonvoi() : SeaObject(state) {}
 
 CKonvoi::~CKonvoi() = default;
 

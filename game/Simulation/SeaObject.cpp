@@ -755,9 +755,9 @@ void SeaObject::SetHeading(std::int16_t tx, std::int16_t ty)
 
 void SeaObject::MoveAlongRoute()
 {
-    // A game convoy answers without the virtual call.
-    const bool konvoi = IsGameConvoy() || IsKonvoi();
-    if (konvoi && CurrentSeaWorld().KonvoiState(*this) != STATE_AUF_SEE)
+    // A game convoy's state is its own byte; a stand-in asks the world.
+    if (m_gameConvoyState != nullptr ? *m_gameConvoyState != STATE_AUF_SEE
+                                     : IsKonvoi() && CurrentSeaWorld().KonvoiState(*this) != STATE_AUF_SEE)
     {
         return;
     }

@@ -35,7 +35,7 @@ public:
     virtual bool IsKonvoi() const = 0;
     // Whether this is one of the game's convoys, without the virtual call: a convoy's look at its neighbours asks
     // it of every object within sight on every tick. IsKonvoi also answers for stand-ins.
-    bool IsGameConvoy() const { return m_gameConvoy; }
+    bool IsGameConvoy() const { return m_gameConvoyState != nullptr; }
     // Whether a step at sea would do nothing: the walk of the sea list passes the object by.
     bool RestsAtSea() const { return route == nullptr && m_restsWithoutRoute; }
     virtual void TickAtSea() = 0;
@@ -122,8 +122,8 @@ public:
     bool closeLoop = false;
 
 protected:
-    // For the convoy class alone.
-    explicit SeaObject(bool gameConvoy) : m_gameConvoy(gameConvoy) {}
+    // For the convoy class alone, with its state byte.
+    explicit SeaObject(const std::uint8_t& gameConvoyState) : m_gameConvoyState(&gameConvoyState) {}
 
     // Steps each object of a list from first on, so that a step may move its own object within the list, or take
     // it out, without the walk losing its way.
@@ -131,7 +131,9 @@ protected:
     template <class Step> static void StepEach(SeaObject* first, Step step);
 
 private:
-    bool m_gameConvoy = false;
+    // A game convoy's own state byte, which the step at sea reads of every convoy on every tick without asking
+    // the world; nullptr for every other object.
+    const std::uint8_t* m_gameConvoyState = nullptr;
     // Whether the link changed during a walk, so that walkNext is to be brought up to date when it ends.
     bool m_walkNoteStale = false;
     // The route's point at routeIndex, noted for stepRoute and stepIndex: every tick of every object at sea asks

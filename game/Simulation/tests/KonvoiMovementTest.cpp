@@ -484,6 +484,28 @@ TEST_F(KonvoiMovementTest, LeavingTheHarbour)
     EXPECT_EQ(town.situation & STADT_SITUATION_TREASURE_FLEET, 0u);
 }
 
+TEST_F(KonvoiMovementTest, OnlyAConvoyAtSeaStepsWhateverItsStateWasWhenMade)
+{
+    TownAt(300, 300);
+    AddPlayer(0);
+    CKonvoi& k = AddConvoy(0, 0, {SCHIFF_FLEUTE});
+    k.spareCrew = 20;
+    k.UpdateShipStats();
+    ASSERT_TRUE(k.SetCourse(600, 300));
+    g_HarbourList.TickAll();
+    ASSERT_EQ(k.state, AUF_SEE);
+    g_SeaList.MoveAll();
+    ASSERT_GT(k.dx.Raw(), 0);
+    // The step reads the state the convoy is in now, each time.
+    for (const std::uint8_t state : {WARTEND, SEESCHLACHT, LANDE_AB, AUF_SEE, BESIEGT, AUF_SEE})
+    {
+        k.state = state;
+        const std::int32_t x = k.x.Raw();
+        g_SeaList.MoveAll();
+        EXPECT_EQ(k.x.Raw() != x, state == AUF_SEE) << "state " << int{state};
+    }
+}
+
 TEST_F(KonvoiMovementTest, APeacefulArrival)
 {
     CWatchingMissions missions;
