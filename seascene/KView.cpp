@@ -48,6 +48,8 @@ struct SKViewGridVertex
     float x, y, z, rhw;
     D3DCOLOR colour;
     float u, v;
+    // Where the composed layers' picture lies under the vertex.
+    float u1, v1;
 };
 static_assert(sizeof(SKViewGridVertex) == CKView::kGridVertexSize);
 
@@ -253,6 +255,8 @@ void CKView::Render(int x, int y)
         m_litSeenAt[0] = x;
         m_litSeenAt[1] = y;
         if (still && DrawHeldLitMap(x, y))
+            return;
+        if (DrawLightTimesLayers(x, y))
             return;
         DrawLightLayer(x + 192, y);
         DrawLitMap(x, y);
@@ -576,8 +580,11 @@ void CKView::DrawLitPicture(IDirect3DDevice8* device, int x, int y)
         {
             renderer->SetClipMode(1);
             renderer->SetClipRect(RECT{0, 0, m_viewWidth, m_viewHeight});
-            DrawLightLayer(x + 192, y);
-            DrawLitMap(x, y);
+            if (!DrawLightTimesLayers(x, y))
+            {
+                DrawLightLayer(x + 192, y);
+                DrawLitMap(x, y);
+            }
         }
         catch (...)
         {
@@ -714,7 +721,7 @@ std::uint32_t CKView::LightClock() const
     return now - now % step;
 }
 
-void CKView::FillLightGrid(const float screen[4], const float map[4])
+void CKView::FillLightGrid(const float screen[4], const float map[4], const float layersMap[4])
 {
     BYTE* data = nullptr;
     if (!m_grid || m_grid->Lock(0, 0, &data, 0) != D3D_OK)
@@ -743,6 +750,11 @@ void CKView::FillLightGrid(const float screen[4], const float map[4])
         out.colour = LightColour(light);
         out.u = static_cast<float>(u + amplitude * std::sin(100.0 * u + phase));
         out.v = static_cast<float>(v + amplitude * std::cos(100.0 * v + phase));
+        if (layersMap)
+        {
+            out.u1 = layersMap[0] + (layersMap[2] - layersMap[0]) * s;
+            out.v1 = layersMap[1] + (layersMap[3] - layersMap[1]) * t;
+        }
         return out;
     };
     int written = 0;
@@ -758,6 +770,33 @@ void CKView::FillLightGrid(const float screen[4], const float map[4])
 }
 
 void CKView::DrawLightLayer(int x, int y)
+{
+    DrawLightGrid(x, y, nullptr, nullptr);
+}
+
+bool CKView::DrawLightTimesLayers(int x, int y)
+{
+    if (!KViewDevice() || !m_grid || m_viewWidth <= 0 || m_viewHeight <= 0)
+        return false;
+    SetLitFactors();
+    const int gx = x / kKViewShadingCell * kKViewShadingCell;
+    const int gy = y / kKViewShadingCell * kKViewShadingCell;
+    CResrcRenderTarget* layers = ComposedLayers(x, y, gx, gy);
+    if (!layers)
+        return false;
+    // The layers' pixel under the screen's pixel (i, j) is (i + x - gx, j + y - gy), as their blit places it; the
+    // grid's corners lie on pixel centres, and so are the coordinates taken half a pixel on.
+    const float width = static_cast<float>(layers->Width()), height = static_cast<float>(layers->Height());
+    const float left = static_cast<float>(x - gx) + 0.5f, top = static_cast<float>(y - gy) + 0.5f;
+    const float layersMap[4] = {left / width, top / height,
+                                (left + static_cast<float>(m_viewWidth) - 1.0f) / width,
+                                (top + static_cast<float>(m_viewHeight) - 1.0f) / height};
+    DrawLightGrid(x + 192, y, static_cast<IDirect3DTexture8*>(layers->Texture()), layersMap);
+    NoteKViewBorder(gx - x, gy - y);
+    return true;
+}
+
+void CKView::DrawLightGrid(int x, int y, IDirect3DTexture8* layers, const float layersMap[4])
 {
     CRenderer2D* renderer = KViewRenderer2D();
     IDirect3DDevice8* device = KViewDevice();
@@ -786,7 +825,23 @@ void CKView::DrawLightLayer(int x, int y)
     }
     const float screen[4] = {0.0f, 0.0f, w - 1.0f, h - 1.0f};
     const float map[4] = {fx / 10208.0f, fy / 7728.0f, (fx + w) / 10208.0f, (fy + h) / 7728.0f};
-    FillLightGrid(screen, map);
+    FillLightGrid(screen, map, layersMap);
+    if (layers)
+    {
+        // The layers multiplied in, point-sampled one to one as their blit takes them.
+        device->SetTexture(1, layers);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+        device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+        device->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(1, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(1, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+        device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    }
 
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -798,6 +853,14 @@ void CKView::DrawLightLayer(int x, int y)
         device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kGridVertices / 3);
     }
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    if (layers)
+    {
+        // Stage 1 as the device starts it.
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        device->SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        device->SetTexture(1, nullptr);
+    }
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);

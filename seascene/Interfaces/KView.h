@@ -19,8 +19,8 @@ public:
     static constexpr int kTileSize = 256;
     static constexpr int kGridCells = 15;
     static constexpr int kGridVertices = kGridCells * kGridCells * 6;
-    static constexpr UINT kGridVertexSize = 28;
-    static constexpr DWORD kGridFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    static constexpr UINT kGridVertexSize = 36;
+    static constexpr DWORD kGridFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
     static constexpr int kTreasureSize = 330;
 
     struct STileSlot
@@ -53,6 +53,9 @@ public:
     // The three layers multiplied one after another.
     void DrawLitLayers(int x, int y);
     void DrawLightLayer(int x, int y);
+    // The light layer with the composed layers multiplied in the same draw; false where the layers have no
+    // picture.
+    bool DrawLightTimesLayers(int x, int y);
     // The clock the light's wobble is drawn at: the tick count held for as long as the wobble moves the light less
     // than a pixel.
     std::uint32_t LightClock() const;
@@ -79,7 +82,8 @@ private:
     void DrawLitPicture(IDirect3DDevice8* device, int x, int y);
     void ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int gy);
     void SetupDot3(IDirect3DDevice8* device);
-    void FillLightGrid(const float screen[4], const float map[4]);
+    void DrawLightGrid(int x, int y, IDirect3DTexture8* layers, const float layersMap[4]);
+    void FillLightGrid(const float screen[4], const float map[4], const float layersMap[4]);
     void ReplaceTexture(CBaseResrc*& held, const char* name, unsigned width, unsigned height, D3DFORMAT format);
     void EmptySlots();
     void ReleaseDeviceObjects();

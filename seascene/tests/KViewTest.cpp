@@ -421,8 +421,56 @@ TEST_F(KViewTest, TheComposedLayersShowWhatTheLayersDrawnOneByOneShow)
     }
 }
 
+// The light with the composed layers multiplied in one draw against the light drawn and the layers multiplied over
+// it: every pixel within 1 (the product is rounded once), wherever the view lies in its shading cell and tile.
+TEST_F(KViewTest, TheLightTimesTheLayersInOneDrawShowsWhatTheLayersMultipliedOverTheLightShow)
+{
+    LoadMap(KViewOneIsland);
+    m_view->SetMode(1);
+    const auto frame = [&](int x, int y, bool one)
+    {
+        m_view->SetPosition(x + 160, y + 120);
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        bool drawn = false;
+        Report(
+            [&]
+            {
+                m_renderer2D->Begin();
+                if (one)
+                    drawn = m_view->DrawLightTimesLayers(x, y);
+                else
+                {
+                    m_view->DrawLightLayer(x + 192, y);
+                    m_view->DrawLitMap(x, y);
+                }
+                m_renderer2D->End();
+            });
+        EXPECT_EQ(one, drawn);
+        return BackBufferPixels();
+    };
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{200, 10}, {227, 37}, {228, 38}, {265, 30}, {40, 250}})
+    {
+        const std::vector<D3DCOLOR> one = frame(x, y, true);
+        const std::size_t draws = m_recorder->draws.size();
+        const std::vector<D3DCOLOR> two = frame(x, y, false);
+        EXPECT_LT(draws, m_recorder->draws.size());
+        ASSERT_EQ(two.size(), one.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < one.size(); ++i)
+            differing += KViewNear(one[i], two[i], 1) ? 0 : 1;
+        EXPECT_EQ(0u, differing) << x << " " << y;
+        if (differing != 0)
+        {
+            WritePng("KViewOneDraw", one);
+            WritePng("KViewTwoDraws", two);
+        }
+    }
+    // The second stage is given back as the device starts it.
+    EXPECT_EQ(DWORD(D3DTOP_DISABLE), (m_recorder->State().at({1, D3DTSS_COLOROP})));
+}
+
 // While the view stands still the lit map is shown from its picture of the light and the layers: every pixel as the
-// light and the layers drawn straight show them at that clock, the picture drawn again exactly when the view, the
+// light times the layers drawn straight shows them at that clock, the picture drawn again exactly when the view, the
 // light or the light's clock moved, or the picture was lost with its device texture.
 TEST_F(KViewTest, TheHeldLitPictureShowsWhatTheLightAndTheLayersDrawnStraightShow)
 {
@@ -441,10 +489,7 @@ TEST_F(KViewTest, TheHeldLitPictureShowsWhatTheLightAndTheLayersDrawnStraightSho
                 if (held)
                     m_view->Render(x, y);
                 else
-                {
-                    m_view->DrawLightLayer(x + 192, y);
-                    m_view->DrawLitMap(x, y);
-                }
+                    EXPECT_TRUE(m_view->DrawLightTimesLayers(x, y));
                 m_renderer2D->End();
             });
         return BackBufferPixels();
