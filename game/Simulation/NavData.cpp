@@ -120,6 +120,7 @@ void CNavData::FreeGrids()
     nodes = nullptr;
     delete[] waterBits;
     waterBits = nullptr;
+    std::vector<std::uint32_t>().swap(m_landBefore);
     delete[] junctionBits;
     junctionBits = nullptr;
     delete[] fineWaterBits;
@@ -184,6 +185,7 @@ bool CNavData::LoadFrom(const FileSource& source)
             gridHeight = h;
             waterBits = new std::uint8_t[bytes];
             r.Bytes(waterBits, bytes);
+            CountLand();
         }
 
         current = NAV_VEC;
@@ -343,6 +345,22 @@ const CRoutePoints* CNavData::CachedTownRoute(std::uint32_t i, std::uint32_t j) 
     return townRoutes[i * townRouteSide + j];
 }
 
+void CNavData::CountLand()
+{
+    const std::size_t w = static_cast<std::size_t>(gridWidth);
+    const std::size_t h = static_cast<std::size_t>(gridHeight);
+    m_landBefore.assign((w + 1) * (h + 1), 0);
+    for (std::size_t y = 0; y < h; ++y)
+    {
+        std::uint32_t inRow = 0;
+        for (std::size_t x = 0; x < w; ++x)
+        {
+            inRow += CoarseLand(static_cast<std::int32_t>(x + w * y)) ? 1 : 0;
+            m_landBefore[(y + 1) * (w + 1) + x + 1] = m_landBefore[y * (w + 1) + x + 1] + inRow;
+        }
+    }
+}
+
 bool CNavData::LineOfSight(SeaPoint a, SeaPoint b) const
 {
     if (a == b)
@@ -369,6 +387,11 @@ bool CNavData::LineOfSight(SeaPoint a, SeaPoint b) const
         {
             return false;
         }
+    }
+
+    if (BoxIsWater(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)))
+    {
+        return true;
     }
 
     const std::int32_t dx = a.x - b.x;

@@ -91,6 +91,18 @@ private:
     }
     bool Fail(const std::string& message);
     void FreeGrids();
+    // The land cells of the coarse grid above and left of each corner, (gridWidth + 1) a row: a line of sight
+    // whose whole box of cells is water passes without its walk, which tests cells of that box alone.
+    std::vector<std::uint32_t> m_landBefore;
+    void CountLand();
+    bool BoxIsWater(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const
+    {
+        const std::size_t row = static_cast<std::size_t>(gridWidth) + 1;
+        const std::uint32_t* c = m_landBefore.data();
+        const std::size_t top = static_cast<std::size_t>(y0) * row;
+        const std::size_t bottom = static_cast<std::size_t>(y1 + 1) * row;
+        return c[bottom + x1 + 1] - c[bottom + x0] - c[top + x1 + 1] + c[top + x0] == 0;
+    }
 
     struct SNodeCandidate
     {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 using namespace NavTest;
 
 namespace
@@ -122,6 +126,88 @@ TEST(NavDataLineOfSight, CornerCrossingPassesWhenEitherCellIsWater)
         ASSERT_TRUE(world.nav.LoadFrom(SourceOf(MaskFiles(c.mask)))) << world.nav.LastError();
         EXPECT_EQ(world.nav.LineOfSight(SeaPoint{4, 2}, SeaPoint{0, 0}), c.clear) << c.mask;
     }
+}
+
+TEST(NavDataLineOfSight, EveryLineGivesTheAnswerOfItsCellWalk)
+{
+    // Land in about one cell of 25, scattered: many lines have a box of water only, many pass beside land
+    // within their box, many are cut.
+    constexpr int W = 40;
+    constexpr int H = 24;
+    std::vector<std::string> rows(H, std::string(W, '.'));
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < H; ++y)
+    {
+        for (int x = 0; x < W; ++x)
+        {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 25 == 0)
+                rows[y][x] = '#';
+        }
+    }
+    rows[H - 1][W - 1] = 'N';
+    std::string mask;
+    for (const std::string& row : rows)
+        mask += row + "\n";
+    CTestWorld world;
+    ASSERT_TRUE(world.nav.LoadFrom(SourceOf(MaskFiles(mask.c_str())))) << world.nav.LastError();
+
+    // The cells a line from b towards a passes, one step of the longer axis at a time; at an exact corner it
+    // goes on when either cell is water; neither end is tested.
+    auto walked = [&rows](SeaPoint a, SeaPoint b)
+    {
+        auto land = [&rows](int x, int y) { return rows[y][x] == '#'; };
+        const int dx = a.x - b.x;
+        const int dy = a.y - b.y;
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const int major = xMajor ? std::abs(dx) : std::abs(dy);
+        const int minor = xMajor ? std::abs(dy) : std::abs(dx);
+        const int sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0);
+        const int sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+        int x = b.x;
+        int y = b.y;
+        int e = major;
+        for (int i = 0; i < major - 1; ++i)
+        {
+            e += 2 * minor;
+            (xMajor ? x : y) += xMajor ? sx : sy;
+            if (e < 2 * major)
+            {
+                if (land(x, y))
+                    return false;
+                continue;
+            }
+            e -= 2 * major;
+            const bool test = e != 0 || land(x, y);
+            (xMajor ? y : x) += xMajor ? sy : sx;
+            if (test && land(x, y))
+                return false;
+        }
+        return true;
+    };
+    int cut = 0;
+    int seen = 0;
+    for (std::int16_t ay = 0; ay < H; ay += 2)
+    {
+        for (std::int16_t ax = 0; ax < W; ax += 3)
+        {
+            for (std::int16_t by = 0; by < H; ++by)
+            {
+                for (std::int16_t bx = 0; bx < W; ++bx)
+                {
+                    const SeaPoint a{ax, ay};
+                    const SeaPoint b{bx, by};
+                    const bool expected = walked(a, b);
+                    ASSERT_EQ(world.nav.LineOfSight(a, b), expected)
+                        << ax << "," << ay << " -> " << bx << "," << by;
+                    ++(expected ? seen : cut);
+                }
+            }
+        }
+    }
+    // Both answers are common, so each way of reaching them is taken.
+    EXPECT_GT(cut, 10000);
+    EXPECT_GT(seen, 10000);
 }
 
 TEST(NavDataLineOfSight, RegionBitsCloseAPairInOneDirection)
