@@ -218,6 +218,7 @@ void CRenderer2D::SelectDestination()
 {
     ReleaseDestination();
     CBaseResrc* target = Graphics()->RenderTarget();
+    m_toBackBuffer = !target;
     try
     {
         if (!target)
@@ -749,7 +750,66 @@ void CRenderer2D::Vertex(float x, float y, std::uint32_t colour, float u, float 
     m_buffer.m_vertexWrite = at + CDynamicRenderer::kStride;
 }
 
+void CRenderer2D::SetCoveredRects(const std::vector<RECT>& rects)
+{
+    m_covered = rects;
+}
+
 void CRenderer2D::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, bool textured)
+{
+    // A mirrored quad is sent whole.
+    if (m_covered.empty() || !m_toBackBuffer || !(x0 < x1) || !(y0 < y1))
+    {
+        SendQuad(x0, y0, x1, y1, u0, v0, u1, v1, textured);
+        return;
+    }
+    // Only a quad that shows its texels one to a pixel, or none, is cut: the pieces of a scaled one would sample
+    // a neighbouring texel here and there. A scaled quad is left out only where one rectangle covers it whole.
+    const auto oneToOne = [](float size, float from, float to, float inverse)
+    { return inverse > 0.0f && std::fabs((to - from) / inverse - size) < 1e-3f; };
+    if (!textured || (oneToOne(x1 - x0, u0, u1, m_inverseWidth) && oneToOne(y1 - y0, v0, v1, m_inverseHeight)))
+    {
+        QuadAround(x0, y0, x1, y1, u0, v0, u1, v1, textured, 0);
+        return;
+    }
+    for (const RECT& r : m_covered)
+        if (static_cast<float>(r.left) <= x0 && x1 <= static_cast<float>(r.right) &&
+            static_cast<float>(r.top) <= y0 && y1 <= static_cast<float>(r.bottom))
+            return;
+    SendQuad(x0, y0, x1, y1, u0, v0, u1, v1, textured);
+}
+
+void CRenderer2D::QuadAround(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                             bool textured, std::size_t first)
+{
+    for (std::size_t i = first; i < m_covered.size(); ++i)
+    {
+        const RECT& r = m_covered[i];
+        const float left = std::max(x0, static_cast<float>(r.left));
+        const float top = std::max(y0, static_cast<float>(r.top));
+        const float right = std::min(x1, static_cast<float>(r.right));
+        const float bottom = std::min(y1, static_cast<float>(r.bottom));
+        if (!(left < right) || !(top < bottom))
+            continue;
+        // The bands above and below the covered part, then the pieces left and right of it; the texture
+        // coordinates follow the quad's own linear mapping.
+        const auto u = [&](float x) { return x == x0 ? u0 : x == x1 ? u1 : u0 + (u1 - u0) * ((x - x0) / (x1 - x0)); };
+        const auto v = [&](float y) { return y == y0 ? v0 : y == y1 ? v1 : v0 + (v1 - v0) * ((y - y0) / (y1 - y0)); };
+        if (y0 < top)
+            QuadAround(x0, y0, x1, top, u0, v0, u1, v(top), textured, i + 1);
+        if (bottom < y1)
+            QuadAround(x0, bottom, x1, y1, u0, v(bottom), u1, v1, textured, i + 1);
+        if (x0 < left)
+            QuadAround(x0, top, left, bottom, u0, v(top), u(left), v(bottom), textured, i + 1);
+        if (right < x1)
+            QuadAround(right, top, x1, bottom, u(right), v(top), u1, v(bottom), textured, i + 1);
+        return;
+    }
+    SendQuad(x0, y0, x1, y1, u0, v0, u1, v1, textured);
+}
+
+void CRenderer2D::SendQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                           bool textured)
 {
     MakeRoom(kQuadVertexBytes, 12, 3 + (m_recordDirty ? kRecordCommand : 0));
     WriteRecordIfDirty();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 class CBaseResrc;
 class CResrcBitmapFont;
@@ -97,6 +98,10 @@ public:
     virtual int AlphaFunc() const;
     virtual int SetAlphaRef(int reference);
     virtual int AlphaRef() const;
+    // Rectangles of the back buffer, in its pixels, that something opaque drawn later in the frame covers
+    // whole: the parts of quads drawn into the back buffer that lie inside them are not sent. None by default.
+    virtual void SetCoveredRects(const std::vector<RECT>& rects);
+    const std::vector<RECT>& CoveredRects() const { return m_covered; }
 
     bool InBlock() const { return m_inBlock; }
     // The command buffer, for those who look at what the renderer appended.
@@ -201,6 +206,10 @@ private:
     void SetRecordResource(CBaseResrc* resource);
     void Vertex(float x, float y, std::uint32_t colour, float u, float v);
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, bool textured);
+    // The parts of the quad outside the covered rectangles from `first` on.
+    void QuadAround(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, bool textured,
+                    std::size_t first);
+    void SendQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, bool textured);
     void Lines(const POINT* points, int count, bool strip);
     void TrianglesUnindexed(const STriangleVertex2D* vertices, const std::uint16_t* indices, int triangleCount);
 
@@ -235,4 +244,7 @@ private:
     std::uint32_t m_dirty = 0;
     CBaseResrc* m_nullResource = nullptr;
     bool m_inBlock = false;
+    std::vector<RECT> m_covered;
+    // The block draws into the device's back buffer, not into a render target.
+    bool m_toBackBuffer = false;
 };

@@ -74,6 +74,11 @@ void CWarenHandelScreen::Init(CDrawable* parent)
 {
     if (!LoadScreen(parent, kGoodsLayout))
         return;
+    // Its ground covers the page whole: what lies below it is not drawn there.
+    if (CDrawable* ground = FindControl("WH_Back"); ground && GetScreen() && ground->GetPosition().x == 0 &&
+        ground->GetPosition().y == 0 && ground->GetRect().Width() == GetScreen()->GetRect().Width() &&
+        ground->GetRect().Height() == GetScreen()->GetRect().Height())
+        ground->SetCoversItsRect(true);
     for (std::size_t i = 0; i < m_stepButtons.size(); ++i)
     {
         m_stepButtons[i] = FindControl<CButton>(kGoodsStepButtons[i]);

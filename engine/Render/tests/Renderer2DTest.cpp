@@ -7,6 +7,7 @@
 #include "ResrcStaticTexture.h"
 #include "ResrcTrueTypeFontFace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -599,5 +600,85 @@ TEST_F(Renderer2DTest, DrawRectFillsItsRectangleOnly)
     EXPECT_EQ(0u, BackBufferPixel(60, 30));
     EXPECT_EQ(0u, BackBufferPixel(20, 29));
     EXPECT_EQ(0u, BackBufferPixel(20, 40));
+}
+// Quads drawn into the back buffer leave out what the covered rectangles hide and keep every other pixel as the
+// whole quads draw it: a picture of several parts at its size and a filled rectangle, against rectangles inside
+// them, over their edges, overlapping one another and over everything; a stretched texture is left out only where
+// one rectangle covers it whole. Into a render target nothing is left out.
+TEST_F(Renderer2DTest, QuadsLeaveOutWhatTheCoveredRectanglesHide)
+{
+    auto* texture = Texture("sail.vyr", 64, 64);
+    auto* image = Image("sea.vyr", 300, 300);
+    const auto draw = [&](const std::vector<RECT>& covered)
+    {
+        m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
+        m_renderer->SetCoveredRects(covered);
+        m_renderer->Begin();
+        m_renderer->SetSourceImage(image);
+        m_renderer->BlitAll(-20, -30);
+        m_renderer->SetSourceTexture(texture);
+        m_renderer->BlitRect(150, 40, 150, 110, 0, 0, 64, 64);
+        m_renderer->SetSource(nullptr);
+        m_renderer->SetRenderMode(1);
+        m_renderer->SetColor(0xFF3366CC);
+        m_renderer->DrawRect(20, 170, 250, 50);
+        m_renderer->End();
+        m_renderer->SetCoveredRects({});
+        return BackBufferPixels();
+    };
+    const std::vector<D3DCOLOR> whole = draw({});
+    const int width = static_cast<int>(m_backBufferWidth);
+    const std::vector<std::vector<RECT>> cases = {
+        {{100, 100, 200, 180}},
+        {{0, 0, 50, 240}, {250, 90, 320, 120}},
+        {{60, 60, 160, 160}, {120, 120, 300, 200}, {170, 30, 330, 70}},
+        {{-5, -5, 400, 300}},
+        {{140, 30, 310, 160}},
+    };
+    const RECT stretched{150, 40, 300, 150};
+    for (std::size_t c = 0; c < cases.size(); ++c)
+    {
+        const std::vector<D3DCOLOR> pixels = draw(cases[c]);
+        const bool stretchedCovered = std::any_of(
+            cases[c].begin(), cases[c].end(), [&](const RECT& r)
+            { return r.left <= stretched.left && stretched.right <= r.right && r.top <= stretched.top &&
+                     stretched.bottom <= r.bottom; });
+        int changed = 0;
+        int drawnUnderCover = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+        {
+            const LONG x = static_cast<LONG>(i) % width;
+            const LONG y = static_cast<LONG>(i) / width;
+            const bool inside = std::any_of(cases[c].begin(), cases[c].end(), [&](const RECT& r)
+                                            { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+            const bool onStretched =
+                x >= stretched.left && x < stretched.right && y >= stretched.top && y < stretched.bottom;
+            if (inside && (!onStretched || stretchedCovered))
+                drawnUnderCover += pixels[i] != 0u;
+            else if (inside)
+                changed += pixels[i] != whole[i];
+            else
+                changed += pixels[i] != whole[i];
+        }
+        EXPECT_EQ(0, changed) << "case " << c;
+        EXPECT_EQ(0, drawnUnderCover) << "case " << c;
+    }
+
+    SRenderTargetParams params{64, 64, D3DFMT_A8R8G8B8, 0};
+    auto* target = static_cast<CResrcRenderTarget*>(
+        m_manager->GetResource("Covered64", CResrcRenderTarget::kTypeId, &params, false));
+    ASSERT_NE(nullptr, target);
+    m_graphics->RenderTarget(target);
+    m_renderer->SetCoveredRects({{0, 0, 64, 64}});
+    m_renderer->Begin();
+    m_renderer->SetSourceTexture(texture);
+    m_renderer->BlitAll(0, 0);
+    m_renderer->End();
+    m_renderer->SetCoveredRects({});
+    m_graphics->RenderTarget(nullptr);
+    EXPECT_EQ(Gradient(40, 20), TexturePixel(target->Texture(), 0, 40, 20));
+    m_manager->Release(target);
+    m_manager->Release(image);
+    m_manager->Release(texture);
 }
 } // namespace

@@ -169,6 +169,10 @@ public:
     // height: the window manager draws the top-level drawables below it only left of it.
     void SetHidesRightOfItself(bool hides) { m_hidesRight = hides ? 1 : 0; }
     bool HidesRightOfItself() const { return m_hidesRight != 0; }
+    // A drawable, at any depth, whose drawing covers its whole rectangle opaquely: the window manager leaves out
+    // the quads of the top-level drawables below it where it lies.
+    void SetCoversItsRect(bool covers) { m_coversRect = covers ? 1 : 0; }
+    bool CoversItsRect() const { return m_coversRect != 0; }
 
 protected:
     // Takes the registered sound of that name, loading it when it is new; a sound that does not load leaves
@@ -178,6 +182,7 @@ protected:
 
     std::uint8_t m_rawDrawing = 0;
     std::uint8_t m_hidesRight = 0;
+    std::uint8_t m_coversRect = 0;
     std::int32_t m_renderMode = 7;
     std::string m_windowName;
     std::int32_t m_definitionId;

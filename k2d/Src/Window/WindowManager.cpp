@@ -37,6 +37,30 @@ std::int32_t Shifted(std::int32_t index, std::int32_t inserted, std::int32_t era
     return index;
 }
 
+// The screen rectangles of the shown drawables in the tree of a top-level drawable, drawn with it, that cover
+// their rectangles opaquely, each a pixel smaller on every side so that no edge pixel they may leave open is lost.
+void CollectCoveredRects(const CDrawable* drawable, std::vector<RECT>& rects)
+{
+    if (drawable->CoversItsRect())
+    {
+        CScreenPoint origin(0, 0);
+        drawable->LocalToScreen(origin);
+        const LONG width = std::abs(drawable->GetRect().Width());
+        const LONG height = std::abs(drawable->GetRect().Height());
+        if (width > 2 && height > 2)
+            rects.push_back(RECT{origin.x + 1, origin.y + 1, origin.x + width - 1, origin.y + height - 1});
+    }
+    if (const std::list<CObject*>* children = drawable->GetChildren())
+        for (const CObject* object : *children)
+        {
+            if (!object->IsDrawable())
+                continue;
+            const auto* child = static_cast<const CDrawable*>(object);
+            if (child->IsVisible() && !child->IsTopLevel())
+                CollectCoveredRects(child, rects);
+        }
+}
+
 bool LiesInTreeOf(const CObject* object, const CObject* ancestor)
 {
     for (const CObject* parent = object->GetParent(); parent; parent = parent->GetParent())
@@ -395,13 +419,19 @@ void CWindowManager::DrawFrame()
         // Drawables shown or created by a drawing step join the list at the next frame. What an opaque strip
         // above covers is not drawn: each drawable is clipped left of the nearest such strip above it.
         const std::size_t count = m_zOrder.size();
+        // What opaque drawables above cover is left out of the quads below them.
         std::vector<std::int32_t> visibleRight(count, INT32_MAX);
+        std::vector<std::vector<RECT>> covered(count);
+        std::vector<RECT> coveredAbove;
         for (std::size_t i = count; i-- > 1;)
         {
             const CDrawable* above = m_zOrder[i];
             visibleRight[i - 1] = visibleRight[i];
             if (above->IsVisible() && above->IsTopLevel() && above->HidesRightOfItself())
                 visibleRight[i - 1] = std::min(visibleRight[i - 1], above->GetPosition().x);
+            if (above->IsVisible() && above->IsTopLevel() && !above->IsRawDrawing())
+                CollectCoveredRects(above, coveredAbove);
+            covered[i - 1] = coveredAbove;
         }
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -409,7 +439,25 @@ void CWindowManager::DrawFrame()
             if (!drawable->IsVisible() || !drawable->IsTopLevel())
                 continue;
             context.GetOrigin() = CScreenPoint(0, 0);
-            if (visibleRight[i] == INT32_MAX || drawable->IsRawDrawing() || !g_pRenderer2D)
+            if (drawable->IsRawDrawing() || !g_pRenderer2D)
+            {
+                DrawDrawable(context, drawable);
+                continue;
+            }
+            struct SCovered
+            {
+                SCovered(const std::vector<RECT>& rects)
+                {
+                    if (!rects.empty())
+                        g_pRenderer2D->SetCoveredRects(rects);
+                }
+                ~SCovered()
+                {
+                    if (!g_pRenderer2D->CoveredRects().empty())
+                        g_pRenderer2D->SetCoveredRects({});
+                }
+            } coveredWhileDrawn(covered[i]);
+            if (visibleRight[i] == INT32_MAX)
             {
                 DrawDrawable(context, drawable);
                 continue;

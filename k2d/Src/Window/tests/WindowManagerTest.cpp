@@ -382,11 +382,16 @@ public:
         {
             const RECT rect = g_pRenderer2D->ClipRect();
             clip = {g_pRenderer2D->ClipMode(), rect.left, rect.top, rect.right, rect.bottom};
+            covered.clear();
+            for (const RECT& r : g_pRenderer2D->CoveredRects())
+                covered.push_back({r.left, r.top, r.right, r.bottom});
         }
     }
     CScreenPoint origin{-1, -1};
     // The clip mode and rectangle in force while it draws.
     std::vector<int> clip;
+    // The covered rectangles in force while it draws.
+    std::vector<std::vector<int>> covered;
 };
 
 class FrameDrawingTest : public WindowFixture
@@ -486,4 +491,47 @@ TEST_F(FrameDrawingTest, AnOpaqueStripClipsTheDrawablesBelowItToItsLeft)
     NextFrame();
     Wm().Frame();
     EXPECT_EQ(below->clip, (std::vector<int>{0, 0, 0, 320, 240}));
+}
+
+// A shown drawable, at any depth of a top-level drawable, that covers its rectangle opaquely has the drawables of
+// the top-level drawables below it (children with them) drawn with its screen rectangle, a pixel smaller on each
+// side, covered; not those of its own top-level drawable nor of those above; hidden, or under a hidden parent, it
+// covers nothing; after the frame no rectangle is left in force.
+TEST_F(FrameDrawingTest, WhatAnOpaqueDrawableCoversIsCoveredForTheDrawablesBelowIt)
+{
+    COriginDrawable* below = Add("A", 0, 0);
+    COriginDrawable* child = Add("B", 5, 5, below);
+    COriginDrawable* page = Add("P", 100, 50);
+    COriginDrawable* ground = Add("G", 10, 20, page);
+    COriginDrawable* inner = Add("I", 5, 5, ground);
+    COriginDrawable* above = Add("C", 0, 0);
+    COriginDrawable* panel = Add("S", 300, 10);
+    ground->SetSize(60, 40);
+    panel->SetSize(20, 30);
+    ground->SetCoversItsRect(true);
+    panel->SetCoversItsRect(true);
+    NextFrame();
+    Wm().Frame();
+    const std::vector<int> groundRect{111, 71, 169, 109};
+    const std::vector<int> panelRect{301, 11, 319, 39};
+    EXPECT_EQ(below->covered, (std::vector<std::vector<int>>{panelRect, groundRect}));
+    EXPECT_EQ(child->covered, below->covered);
+    EXPECT_EQ(page->covered, (std::vector<std::vector<int>>{panelRect}));
+    EXPECT_EQ(inner->covered, page->covered);
+    EXPECT_EQ(above->covered, (std::vector<std::vector<int>>{panelRect}));
+    EXPECT_TRUE(panel->covered.empty());
+    EXPECT_TRUE(m_renderer.CoveredRects().empty());
+
+    panel->SetVisible(false);
+    page->SetVisible(false);
+    page->SetVisible(true);
+    ground->SetVisible(false);
+    NextFrame();
+    Wm().Frame();
+    EXPECT_TRUE(below->covered.empty());
+    ground->SetVisible(true);
+    page->SetVisible(false);
+    NextFrame();
+    Wm().Frame();
+    EXPECT_TRUE(below->covered.empty());
 }
