@@ -46,10 +46,16 @@ namespace
 {
 const fs::path Generated = VENDRAL_SAMPLE_WORLD;
 
+// In one read: the world's archives are megabytes, and the tests' own code is not optimised.
 std::vector<std::uint8_t> ReadFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    std::vector<std::uint8_t> bytes(error ? 0 : size);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        bytes.clear();
+    return bytes;
 }
 
 std::string TownFileText()
