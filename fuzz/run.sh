@@ -5,6 +5,7 @@
 # fuzz/run.sh build              builds every target (or those of FUZZ_TARGETS) and its seeds, and fuzzes nothing
 # fuzz/run.sh list               the targets
 # FUZZ_RUNS=N stops each target after N executions (SECONDS still caps it).
+# Under a minute a target fuzzes in its one process, from a minute on in jobs of a forked process.
 # FUZZ_BUDGET=N (with all) shares N processor-seconds among the chosen targets in place of SECONDS each, none
 # fewer than FUZZ_MIN_SECONDS (default 3): CI's fuzzing takes the same time however many targets there are.
 # A crash, leak, hang (10 s an input) or use of more than 2 GB is written into fuzz/regressions/TARGET/, where
@@ -84,8 +85,13 @@ fuzz_one() {
         "$program" "${limits[@]}" "${fixed[@]}" >"$log" 2>&1 || status=$?
     fi
     local started=$SECONDS
+    # A long run fuzzes in jobs of a forked process, each with a memory of its own. A short one (CI's few seconds)
+    # stays in one process: the fork's own start, its merges of the corpus and its jobs' starts took more
+    # processor time than the fuzzing itself, and one process reached as many features in the same seconds.
+    local fork=(-fork=1 -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
+    [ "$seconds" -ge 60 ] || fork=()
     if [ $status -eq 0 ]; then
-        "$program" "${limits[@]}" "${runs_limit[@]}" -fork=1 -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
+        "$program" "${limits[@]}" "${runs_limit[@]}" "${fork[@]}" \
             -max_total_time="$seconds" -artifact_prefix="$found/" "$corpus" "$build_dir/fuzz/seeds/$t" \
             >>"$log" 2>&1 || status=$?
     fi
