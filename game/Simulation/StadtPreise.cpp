@@ -231,6 +231,14 @@ F32 BuyFactor(const CStadt& stadt, std::uint16_t trader, std::uint32_t ware, std
     return Factor32(stadt.GetPriceFactor(trader, ware, true)) - BargainFactor(bargain);
 }
 
+// The factor of the market itself, no trader's and no bargain: what GetPriceFactor gives for a trader beyond the
+// table, without asking the table.
+F32 MarketBuyFactor(const CStadt& stadt, std::uint32_t ware)
+{
+    const bool colonial = (stadt.situation & STADT_SITUATION_COLONIAL) != 0 && ware >= 10 && ware <= 14;
+    return Factor32(FixedPoint16::FromRaw(colonial ? 65536 + 6553 : 65536));
+}
+
 // The price of one unit at the stock level under the given factor.
 F32 UnitPriceIn(const CStadt& stadt, std::uint32_t ware, bool buying, std::int32_t stockLevel, const F32& factor)
 {
@@ -565,7 +573,7 @@ std::int32_t CStadt::EvaluateTrade(const CStadt& source, const CStadt& destinati
         x = largest;
     std::int32_t amount = static_cast<std::int32_t>(x);
     // The market's own prices, no trader's: each town's factor is asked once for the whole reckoning.
-    const F32 sourceFactor = BuyFactor(*from, 0xFFFF, ware, 0);
+    const F32 sourceFactor = MarketBuyFactor(*from, ware);
     const auto priceOf = [&](std::int32_t a) { return BuyPriceIn(*from, ware, a, sourceFactor); };
     if (priceOf(amount) > money)
     {
@@ -576,7 +584,7 @@ std::int32_t CStadt::EvaluateTrade(const CStadt& source, const CStadt& destinati
     if (amount < 5000)
         return 0;
 
-    const F32 destinationFactor = Factor32(to->GetPriceFactor(0xFFFF, ware, true));
+    const F32 destinationFactor = MarketBuyFactor(*to, ware);
     const F32 u1 = UnitPriceIn(*to, ware, true, static_cast<std::int32_t>(projected), destinationFactor);
     const F32 u2 = UnitPriceIn(*to, ware, true, static_cast<std::int32_t>(projected + amount), destinationFactor);
     const std::int32_t base = WareBasePrice[ware];

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 using NWare::FISCH;
@@ -379,6 +381,61 @@ TEST_F(StadtPreiseTest, EvaluateTrade)
         {
             EXPECT_EQ(margin.Raw(), 0) << c.what;
         }
+    }
+}
+
+TEST_F(StadtPreiseTest, EvaluateTradeReckonsEachTownsColonialFactorAsItsPricesDo)
+{
+    struct Case
+    {
+        std::uint32_t ware;
+        bool colonialSource;
+        bool colonialDestination;
+    };
+    // Colonial wares (10 to 14) cost a tenth more in a colonial town; other wares do not.
+    const Case cases[] = {{GETREIDE, false, false}, {GETREIDE, true, true}, {10, false, false},
+                          {10, true, false},        {10, false, true},      {10, true, true}};
+    for (const Case& c : cases)
+    {
+        World::Reset();
+        CStadt& source = AddTown();
+        CStadt& destination = AddTown();
+        source.stock.amount[c.ware] = 20000;
+        destination.thresholds[c.ware] = {10000, 20000, 30000, 40000};
+        // The reckoning finds 18076 before the money (the surplus and the meeting point, as above); just the money
+        // for them at the plain factor, which a colonial source makes too little.
+        constexpr std::int32_t reckoned = 18076;
+        const std::int32_t money = CStadt::GetGoodsBuyPrice(c.ware, 0, reckoned, 0xFFFF, 0);
+        if (c.colonialSource)
+            source.situation |= STADT_SITUATION_COLONIAL;
+        if (c.colonialDestination)
+            destination.situation |= STADT_SITUATION_COLONIAL;
+        CHaendler& h = *World::GetHaendler(World::AddHaendler());
+        h.kind = HAENDLER_KIND_NATION_HOUSE;
+        h.money = money;
+
+        std::int32_t amount = reckoned;
+        if (CStadt::GetGoodsBuyPrice(c.ware, 0, amount, 0xFFFF, 0) > money)
+        {
+            std::int32_t price = 0;
+            CStadt::GetAffordableGoods(c.ware, 0, money, price, amount, 0xFFFF, 0);
+        }
+        amount -= amount % 1000;
+        FixedPoint32 u1;
+        FixedPoint32 u2;
+        CStadt::GetUnitPrice(u1, 1, c.ware, true, 0xFFFF, 0);
+        CStadt::GetUnitPrice(u2, 1, c.ware, true, 0xFFFF, amount);
+        const std::int32_t base = WareBasePrice[c.ware];
+        const FixedPoint32 f1 = FixedPoint32::DivInt(FixedPoint32::MulInt(u1, 100), base);
+        const FixedPoint32 f2 = FixedPoint32::DivInt(FixedPoint32::MulInt(u2, 100), base);
+        const FixedPoint32 expected = FixedPoint32::DivInt(f1 + f2, 2) - FixedPoint32::FromInt(1);
+
+        const std::string what = "ware " + std::to_string(c.ware) + (c.colonialSource ? ", colonial source" : "") +
+                                 (c.colonialDestination ? ", colonial destination" : "");
+        EXPECT_EQ(amount < 18000, c.colonialSource && c.ware == 10) << what;
+        FixedPoint32 margin;
+        EXPECT_EQ(CStadt::EvaluateTrade(0, 1, c.ware, margin, 0, 1000000, h.ownIndex), amount) << what;
+        EXPECT_EQ(margin.Raw(), expected.Raw()) << what;
     }
 }
 
