@@ -701,6 +701,160 @@ TEST_F(CDeviceTest, PresentCopiesToTheFrontBuffer)
     front->Release();
 }
 
+// After Present the front buffer keeps the presented picture and the back buffer its own (the device keeps what
+// was drawn), whatever is written next; both are read top row first.
+namespace
+{
+struct SAfterPresentCase
+{
+    const char* name;
+    void (*write)(IDirect3DDevice8* device, IDirect3DSurface8* texture, IDirect3DSurface8* image);
+    D3DCOLOR backAt0;   // the back buffer at (2, 2) after the write
+    D3DCOLOR backAt40;  // and at (40, 40)
+};
+
+constexpr D3DCOLOR kPresentedTop = 0xFF0000FF;    // rows 0 to 31 of the presented picture
+constexpr D3DCOLOR kPresentedBottom = 0xFFFF0000; // rows 32 to 63
+constexpr D3DCOLOR kWritten = 0xFF00FF00;
+
+void ClearRect(IDirect3DDevice8* device, LONG x1, LONG y1, LONG x2, LONG y2)
+{
+    const D3DRECT rect = {x1, y1, x2, y2};
+    device->Clear(1, &rect, D3DCLEAR_TARGET, kWritten, 1.0f, 0);
+}
+
+const SAfterPresentCase kAfterPresentCases[] = {
+    {"WholeClear", [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8*)
+     { d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kWritten, 1.0f, 0); }, kWritten, kWritten},
+    {"ClearOfARectangleCoveringAll", [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8*)
+     { ClearRect(d, -5, -5, 100, 100); }, kWritten, kWritten},
+    {"ClearOfARectangle", [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8*)
+     { ClearRect(d, 0, 0, 8, 8); }, kWritten, kPresentedBottom},
+    {"ClearInASmallerViewport",
+     [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8*)
+     {
+         const D3DVIEWPORT8 viewport = {0, 0, 16, 16, 0.0f, 1.0f};
+         d->SetViewport(&viewport);
+         d->Clear(0, nullptr, D3DCLEAR_TARGET, kWritten, 1.0f, 0);
+     },
+     kWritten, kPresentedBottom},
+    {"ClearOfTheDepthOnly", [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8*)
+     { d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0); }, kPresentedTop, kPresentedBottom},
+    {"Draw",
+     [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8*)
+     {
+         struct SVertex
+         {
+             float x, y, z, rhw;
+             D3DCOLOR diffuse;
+         };
+         const SVertex quad[4] = {{0, 0, 0.5f, 1, kWritten}, {8, 0, 0.5f, 1, kWritten}, {0, 8, 0.5f, 1, kWritten},
+                                  {8, 8, 0.5f, 1, kWritten}};
+         DiffuseOnly(d);
+         d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+         d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+         d->BeginScene();
+         d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SVertex));
+         d->EndScene();
+     },
+     kWritten, kPresentedBottom},
+    {"CopyIntoTheBackBuffer",
+     [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8* image)
+     {
+         IDirect3DSurface8* back = nullptr;
+         d->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+         const RECT from = {0, 0, 8, 8};
+         const POINT to = {0, 0};
+         d->CopyRects(image, &from, 1, back, &to);
+         back->Release();
+     },
+     kWritten, kPresentedBottom},
+    {"WholeClearOfAnotherTarget",
+     [](IDirect3DDevice8* d, IDirect3DSurface8* texture, IDirect3DSurface8*)
+     {
+         IDirect3DSurface8* back = nullptr;
+         IDirect3DSurface8* depth = nullptr;
+         d->GetRenderTarget(&back);
+         d->GetDepthStencilSurface(&depth);
+         d->SetRenderTarget(texture, nullptr);
+         d->Clear(0, nullptr, D3DCLEAR_TARGET, kWritten, 1.0f, 0);
+         d->SetRenderTarget(back, depth);
+         back->Release();
+         depth->Release();
+     },
+     kPresentedTop, kPresentedBottom},
+    {"SecondPresentThenWholeClear",
+     [](IDirect3DDevice8* d, IDirect3DSurface8*, IDirect3DSurface8*)
+     {
+         d->Present(nullptr, nullptr, nullptr, nullptr);
+         d->Clear(0, nullptr, D3DCLEAR_TARGET, kWritten, 1.0f, 0);
+     },
+     kWritten, kWritten},
+};
+
+} // namespace
+
+class CAfterPresentTest : public CDeviceTest, public ::testing::WithParamInterface<SAfterPresentCase>
+{
+};
+
+TEST_P(CAfterPresentTest, TheFrontBufferKeepsThePresentedPictureAndTheBackBufferItsOwn)
+{
+    const SAfterPresentCase& c = GetParam();
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                      &texture),
+              D3D_OK);
+    IDirect3DSurface8* target = nullptr;
+    texture->GetSurfaceLevel(0, &target);
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(kSize, kSize, D3DFMT_X8R8G8B8, &image), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = kWritten;
+    image->UnlockRect();
+    // A picture whose rows differ, so that one turned over is told from the right one.
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, kPresentedBottom, 1.0f, 0);
+    const D3DRECT top = {0, 0, kSize, kSize / 2};
+    m_device->Clear(1, &top, D3DCLEAR_TARGET, kPresentedTop, 1.0f, 0);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    c.write(m_device, target, image);
+    EXPECT_TRUE(PixelNear(2, 2, c.backAt0, 0));
+    EXPECT_TRUE(PixelNear(40, 40, c.backAt40, 0));
+
+    D3DDISPLAYMODE screen;
+    ASSERT_EQ(m_device->GetDisplayMode(&screen), D3D_OK);
+    IDirect3DSurface8* front = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(screen.Width, screen.Height, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    SDL_SetWindowPosition(m_window, 0, 0);
+    ASSERT_EQ(m_device->GetFrontBuffer(front), D3D_OK);
+    ASSERT_EQ(front->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto at = [&](int x, int y)
+    { return *reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4); };
+    EXPECT_EQ(at(2, 2), kPresentedTop);
+    EXPECT_EQ(at(40, 40), kPresentedBottom);
+    EXPECT_EQ(at(kSize - 1, kSize / 2 - 1), kPresentedTop);
+    EXPECT_EQ(at(kSize - 1, kSize / 2), kPresentedBottom);
+    front->UnlockRect();
+
+    // What is presented next is the back buffer as written.
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(m_device->GetFrontBuffer(front), D3D_OK);
+    ASSERT_EQ(front->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(at(2, 2), c.backAt0);
+    EXPECT_EQ(at(40, 40), c.backAt40);
+    front->UnlockRect();
+    front->Release();
+    image->Release();
+    target->Release();
+    texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, CAfterPresentTest, ::testing::ValuesIn(kAfterPresentCases),
+                         [](const ::testing::TestParamInfo<SAfterPresentCase>& info) { return info.param.name; });
+
 // The front buffer is read as the whole screen: the window's client area where it lies on the desktop, the
 // rest black; a surface of the window's size is too small.
 TEST_F(CDeviceTest, TheFrontBufferIsTheScreenWithTheWindowAtItsPlace)
