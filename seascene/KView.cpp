@@ -126,6 +126,26 @@ void ReadKViewEnvironment(const std::string& name, std::vector<std::uint8_t>& by
     ReleaseKViewResource(file);
 }
 
+// Whether every texel of the texture's first level has one colour; a level that cannot be read counts as not.
+bool KViewOneColour(CResrcDynamicTexture* texture)
+{
+    const unsigned width = texture->Width(), height = texture->Height();
+    if (width == 0 || height == 0)
+        return false;
+    std::vector<std::uint32_t> texels(std::size_t(width) * height);
+    try
+    {
+        texture->ReadLevel(0, texels.data(), width * 4);
+    }
+    catch (NGantrova::IBaseException* e)
+    {
+        e->Delete();
+        return false;
+    }
+    const std::uint32_t first = texels[0] & 0x00FFFFFF;
+    return std::all_of(texels.begin(), texels.end(), [&](std::uint32_t t) { return (t & 0x00FFFFFF) == first; });
+}
+
 template <typename T> void ReleaseKViewInterface(T*& object)
 {
     if (object)
@@ -191,6 +211,8 @@ void CKView::Load(const char* basePath, int viewWidth, int viewHeight, int cache
     KViewTexture(m_seaPattern)->LoadFile((base + "wasserpattern.vyr").c_str());
     KViewTexture(m_bushPattern)->LoadFile((base + "buschpattern.vyr").c_str());
     KViewTexture(m_normalMap)->LoadFile((base + "Normal.vyr").c_str());
+    // Normals of one direction show the same light wherever the wobble moves its coordinates.
+    m_flatNormals = KViewOneColour(KViewTexture(m_normalMap));
 
     EmptySlots();
     m_layersHeld = false;
@@ -500,7 +522,7 @@ CResrcRenderTarget* CKView::ComposedLayers(int x, int y, int gx, int gy)
 }
 
 // The lit map as the screen shows it, from its picture, drawn again when the view, the light or the light's clock
-// moved; false where no picture can be made and the layers are drawn one by one.
+// (where the normal map has more than one colour) moved; false where no picture can be made and the layers are drawn one by one.
 bool CKView::DrawHeldLitMap(int x, int y)
 {
     IDirect3DDevice8* device = KViewDevice();
@@ -517,7 +539,7 @@ bool CKView::DrawHeldLitMap(int x, int y)
                         std::bit_cast<int>(m_light[0]),
                         std::bit_cast<int>(m_light[1]),
                         std::bit_cast<int>(m_light[2]),
-                        static_cast<int>(LightClock()),
+                        static_cast<int>(m_flatNormals ? 0u : LightClock()),
                         static_cast<int>(m_lit->Made())};
     CRenderer2D* renderer = KViewRenderer2D();
     if (!m_litHeld || !std::equal(std::begin(key), std::end(key), m_litFor))

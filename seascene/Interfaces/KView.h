@@ -124,6 +124,7 @@ private:
     bool m_litHeld = false;
     int m_litFor[7] = {};
     unsigned m_litDrawn = 0;
+    bool m_flatNormals = false;
     // Where the last lit frame showed the view: a view that moves draws straight to the screen.
     bool m_litSeen = false;
     int m_litSeenAt[2] = {};

@@ -477,6 +477,16 @@ TEST_F(KViewTest, TheHeldLitPictureShowsWhatTheLightAndTheLayersDrawnStraightSho
     NWin32::CManualClock clock(97 * 1000);
     NWin32::SetClock(&clock);
     LoadMap(KViewOneIsland);
+    // Waves in the normal map, so that the wobble moves the light.
+    NSeaSceneWriter::WriteTexture(Folder(), "maps\\Normal.vyr", 1024, 1024,
+                                  [](unsigned x, unsigned y)
+                                  {
+                                      const double across = std::sin(double(x) * 6.2831853 / 16.0);
+                                      const double down = std::cos(double(y) * 6.2831853 / 12.0);
+                                      return Colour(0xFF000000u | unsigned(128 + 90 * across) << 16 |
+                                                    unsigned(128 + 90 * down) << 8 | 200u);
+                                  });
+    Report([&] { m_view->Load("maps\\", 320, 240, 150); });
     m_view->SetMode(1);
     const auto frame = [&](int x, int y, bool held)
     {
@@ -536,6 +546,16 @@ TEST_F(KViewTest, TheHeldLitPictureShowsWhatTheLightAndTheLayersDrawnStraightSho
     Report([&] { m_view->Render(40, 250); });
     m_renderer2D->End();
     EXPECT_EQ(6u, m_view->LitPicturesDrawn());
+
+    // Normals of one direction: the light's clock moves nothing, and the picture is drawn once for the view.
+    LoadMap(KViewOneIsland);
+    for (const auto& [advance, drawn] : std::vector<std::pair<DWORD, unsigned>>{{0, 0}, {0, 1}, {97, 1}, {500, 1}})
+    {
+        clock.Advance(advance);
+        const std::vector<D3DCOLOR> shown = frame(40, 250, true);
+        EXPECT_EQ(drawn, m_view->LitPicturesDrawn()) << "at " << clock.Milliseconds();
+        EXPECT_EQ(frame(40, 250, false), shown);
+    }
     NWin32::SetClock(nullptr);
 }
 
