@@ -571,6 +571,7 @@ void CKView::DrawLitPicture(IDirect3DDevice8* device, int x, int y)
     const int savedClipMode = renderer->ClipMode();
     const RECT savedClip = renderer->ClipRect();
     const CFloat savedZ = renderer->ZValue();
+    const std::vector<RECT> savedCovered = renderer->CoveredRects();
     IDirect3DSurface8* savedTarget = nullptr;
     IDirect3DSurface8* savedDepthStencil = nullptr;
     device->GetRenderTarget(&savedTarget);
@@ -579,8 +580,10 @@ void CKView::DrawLitPicture(IDirect3DDevice8* device, int x, int y)
     IDirect3DSurface8* surface = nullptr;
     static_cast<IDirect3DTexture8*>(m_lit->Texture())->GetSurfaceLevel(0, &surface);
     renderer->End();
+    renderer->SetCoveredRects({});
     const auto restore = [&]
     {
+        renderer->SetCoveredRects(savedCovered);
         device->SetRenderTarget(savedTarget, savedDepthStencil);
         for (IDirect3DSurface8* held : {savedTarget, savedDepthStencil, surface})
             if (held)
@@ -634,6 +637,8 @@ void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int g
     const int savedClipMode = renderer->ClipMode();
     const RECT savedClip = renderer->ClipRect();
     const CFloat savedZ = renderer->ZValue();
+    // What covers the screen does not cover the picture, which outlives it.
+    const std::vector<RECT> savedCovered = renderer->CoveredRects();
     IDirect3DSurface8* savedTarget = nullptr;
     IDirect3DSurface8* savedDepthStencil = nullptr;
     device->GetRenderTarget(&savedTarget);
@@ -642,8 +647,10 @@ void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int g
     IDirect3DSurface8* surface = nullptr;
     static_cast<IDirect3DTexture8*>(m_layers->Texture())->GetSurfaceLevel(0, &surface);
     renderer->End();
+    renderer->SetCoveredRects({});
     const auto restore = [&]
     {
+        renderer->SetCoveredRects(savedCovered);
         device->SetRenderTarget(savedTarget, savedDepthStencil);
         for (IDirect3DSurface8* held : {savedTarget, savedDepthStencil, surface})
             if (held)

@@ -559,6 +559,46 @@ TEST_F(KViewTest, TheHeldLitPictureShowsWhatTheLightAndTheLayersDrawnStraightSho
     NWin32::SetClock(nullptr);
 }
 
+// An opaque drawable over part of the screen leaves the quads under it out; the map's pictures outlive it and are
+// drawn whole: once it is gone, the view standing still shows every pixel as the layers drawn one by one show it.
+TEST_F(KViewTest, TheMapsPicturesAreWholeThoughAnOpaqueDrawableCoversPartOfTheScreen)
+{
+    LoadMap(KViewOneIsland);
+    m_view->SetMode(1);
+    const auto frame = [&](bool straight)
+    {
+        m_view->SetPosition(300 + 160, 120);
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        Report(
+            [&]
+            {
+                m_renderer2D->Begin();
+                if (straight)
+                {
+                    m_view->DrawLightLayer(300 + 192, 0);
+                    m_view->DrawLitLayers(300, 0);
+                }
+                else
+                    m_view->Render(300, 0);
+                m_renderer2D->End();
+            });
+        return BackBufferPixels();
+    };
+    m_renderer2D->SetCoveredRects({RECT{20, 20, 300, 220}});
+    frame(false);
+    frame(false);
+    EXPECT_EQ(1u, m_view->LitPicturesDrawn());
+    EXPECT_EQ(1u, m_renderer2D->CoveredRects().size()) << "the screen's covered rectangles are given back";
+    m_renderer2D->SetCoveredRects({});
+    const std::vector<D3DCOLOR> shown = frame(false);
+    EXPECT_EQ(1u, m_view->LitPicturesDrawn());
+    const std::vector<D3DCOLOR> layered = frame(true);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        differing += KViewNear(shown[i], layered[i], 2) ? 0 : 1;
+    EXPECT_EQ(0u, differing);
+}
+
 // The light's clock holds while the wobble (0.004 of the normal map, 10,208 map pixels wide, at 2.5e-4 radians a
 // millisecond) moves the light less than a pixel, and no longer; a hold of a frame or less would save nothing.
 TEST_F(KViewTest, TheLightsClockHoldsWhileTheWobbleMovesLessThanAPixel)
