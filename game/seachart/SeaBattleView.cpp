@@ -103,6 +103,39 @@ private:
     D3DVIEWPORT8 m_whole{};
     bool m_narrowed = false;
 };
+// While it lives the 2D renderer's block draws only left of x = right as well, and then gets back the clip it had;
+// from 0 or below nothing changes. The 2D the view draws over its scene would be shaded under the covered strip.
+class CClip2DLeftOf
+{
+public:
+    CClip2DLeftOf(CRenderer2D& renderer, std::int32_t right) : m_renderer(renderer)
+    {
+        if (right <= 0 || !renderer.InBlock())
+            return;
+        m_mode = renderer.ClipMode();
+        m_clip = renderer.ClipRect();
+        RECT left = m_clip;
+        left.right = std::min<LONG>(left.right, right);
+        m_renderer.SetClipMode(1);
+        m_renderer.SetClipRect(left);
+        m_clipped = true;
+    }
+    ~CClip2DLeftOf()
+    {
+        if (!m_clipped || !m_renderer.InBlock())
+            return;
+        m_renderer.SetClipRect(m_clip);
+        m_renderer.SetClipMode(m_mode);
+    }
+    CClip2DLeftOf(const CClip2DLeftOf&) = delete;
+    CClip2DLeftOf& operator=(const CClip2DLeftOf&) = delete;
+
+private:
+    CRenderer2D& m_renderer;
+    int m_mode = 0;
+    RECT m_clip{};
+    bool m_clipped = false;
+};
 // The cannons run out together during the battle's first ticks.
 constexpr std::uint32_t kRunOutTicks = 168;
 constexpr float kCannonOut = 4.8f;
@@ -801,8 +834,11 @@ void CSeaBattleView::DrawScene(CRenderData* context)
     device->Clear(0, nullptr, m_clearStencil ? D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : D3DCLEAR_ZBUFFER, 0x00FF0000, 1.0f,
                   0);
     renderer2D->Begin();
-    m_clouds->Draw(renderer2D, m_cameraX, m_extentY - m_cameraY, static_cast<std::int32_t>(m_displayWidth),
-                   static_cast<std::int32_t>(m_displayHeight), m_zoom);
+    {
+        const CClip2DLeftOf beside(*renderer2D, BesideSideMenu());
+        m_clouds->Draw(renderer2D, m_cameraX, m_extentY - m_cameraY, static_cast<std::int32_t>(m_displayWidth),
+                       static_cast<std::int32_t>(m_displayHeight), m_zoom);
+    }
     if (m_canonInfo)
         m_canonInfo->Update(m_zoom, [this](const BattleShip& ship, float& x, float& y) { BattleToScreen(ship, x, y); });
 }
@@ -946,9 +982,12 @@ void CSeaBattleView::DrawOffscreenMarkers(CRenderData* context)
 {
     CRenderer2D& renderer = *context->GetRenderer2D();
     renderer.Begin();
-    const SeaBattle* battle = Battle();
-    if (battle && battle->stepCounter > 1)
-        DrawMarkers(renderer, *battle);
+    {
+        const CClip2DLeftOf beside(renderer, BesideSideMenu());
+        const SeaBattle* battle = Battle();
+        if (battle && battle->stepCounter > 1)
+            DrawMarkers(renderer, *battle);
+    }
     renderer.End();
 }
 
@@ -1195,6 +1234,11 @@ void CSeaBattleView::BuildProjectionMatrix(D3DMATRIX& projection) const
     p.m[2][2] = 0.00002f;
     p.m[3][2] = 0.2f;
     projection = p;
+}
+
+std::int32_t CSeaBattleView::BesideSideMenu() const
+{
+    return m_sideMenuShown ? static_cast<std::int32_t>(m_displayWidth) - kSideMenuWidth : 0;
 }
 
 void CSeaBattleView::SceneToScreen(float x, float height, float depth, float& sx, float& sy) const

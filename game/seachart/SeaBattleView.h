@@ -138,6 +138,8 @@ protected:
     void UploadEnvironment();
     bool MakeReflectionObjects(IDirect3DDevice8* device);
     void DrawOrderArrows(NK2dLib::CRenderData* context);
+    // The display's x where the side menu's strip begins while it is shown, else 0.
+    std::int32_t BesideSideMenu() const;
     void DrawOffscreenMarkers(NK2dLib::CRenderData* context);
     void DrawMarkers(CRenderer2D& renderer, const SeaBattle& battle);
     void UpdateShip(CShips& ships, const SeaBattle& battle, BattleShip& ship, std::uint32_t slot,

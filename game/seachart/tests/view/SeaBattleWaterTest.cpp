@@ -691,6 +691,79 @@ TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoSeaIsDrawnAndBesideItEveryPixe
     m_facade.sea = nullptr;
 }
 
+TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoCloudIsDrawnAndTheClipEndsWithTheScene)
+{
+    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    CWater sea;
+    m_facade.sea = &sea;
+    constexpr int kWidth = 320;
+    constexpr int kBeside = kWidth - CSeaBattleView::kSideMenuWidth;
+    Options::Get().detailLevel = 2;
+    ASSERT_TRUE(Show(0));
+    // One cloud of 288 pixels with its corner at (16, 16) across the strip's edge, or none.
+    auto sky = [&](bool cloud)
+    {
+        NK2dLib::CScreenPoint camera;
+        m_view->GetCameraCentre(camera);
+        const float zoom = m_view->GetZoom();
+        const auto range = static_cast<float>(m_battle->GetViewRange());
+        for (BattleCloud& each : m_view->GetClouds().Clouds())
+            each = {0.0f, 0.0f, 0.0f, 0.0f, 1};
+        if (cloud)
+            m_view->GetClouds().Clouds()[0] = {static_cast<float>(camera.x) + (16.0f - 120.0f) * zoom,
+                                               range - static_cast<float>(camera.y) + (16.0f - 120.0f) * zoom,
+                                               288.0f * zoom, 288.0f * zoom, 1};
+    };
+    // The menu shown with the cloud and without; no menu with the cloud and without.
+    std::vector<D3DCOLOR> frames[4];
+    for (const int frame : {0, 1, 2, 3})
+    {
+        m_view->SetSideMenuShown(frame < 2);
+        // The camera settles at the first frame.
+        Draw();
+        sky(frame % 2 == 0);
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        NameTextures();
+        m_renderer2D->Begin();
+        NK2dLib::CRenderData context(m_renderer2D.get(), m_renderer3D.get(), nullptr, 0, 0);
+        m_view->DrawScene(&context);
+        // What the frame draws after the scene is not clipped by it.
+        EXPECT_EQ(0, m_renderer2D->ClipMode());
+        EXPECT_EQ(kWidth, m_renderer2D->ClipRect().right);
+        m_renderer2D->End();
+        frames[frame] = BackBufferPixels();
+    }
+    auto step = [&](std::size_t i, int a, int b)
+    {
+        int most = 0;
+        for (const int shift : {0, 8, 16})
+            most = std::max(most, std::abs(static_cast<int>((frames[a][i] >> shift) & 0xFF) -
+                                           static_cast<int>((frames[b][i] >> shift) & 0xFF)));
+        return most;
+    };
+    int cloudUnder = 0;
+    int furthestUnder = 0;
+    int furthestBeside = 0;
+    for (std::size_t i = 0; i < frames[0].size(); ++i)
+    {
+        if (static_cast<int>(i % kWidth) < kBeside)
+            furthestBeside = std::max(furthestBeside, step(i, 0, 2) - step(i, 1, 3));
+        else
+        {
+            furthestUnder = std::max(furthestUnder, step(i, 0, 1));
+            cloudUnder += step(i, 2, 3) > 2;
+        }
+    }
+    const int under = static_cast<int>(frames[0].size()) / kWidth * CSeaBattleView::kSideMenuWidth;
+    EXPECT_GT(cloudUnder, under / 2) << "without the menu the cloud reaches under the strip";
+    EXPECT_EQ(0, furthestUnder) << "under the menu the frame is the one drawn without the cloud";
+    EXPECT_LE(furthestBeside, 2) << "beside the menu the cloud is the one drawn without it";
+    m_view.reset();
+    m_facade.sea = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The clouds
 
