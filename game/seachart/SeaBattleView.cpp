@@ -459,7 +459,8 @@ void CSeaBattleView::SetupWater(CWater& water, IDirect3DDevice8* device)
     m_waterGridSize = Options::Get().detailLevel == 2 ? 64 : 32;
     water.ReleaseDeviceObjects();
     water.SetDevice(device);
-    water.SetAmplitude(static_cast<float>(battle ? battle->windStrength : 0) * 0.2f);
+    m_waterAmplitude = static_cast<float>(battle ? battle->windStrength : 0) * 0.2f;
+    water.SetAmplitude(m_waterAmplitude);
     water.Build(m_waterGridSize, m_waterGridSize, 2 * m_waterHalfExtent, 2 * m_waterHalfExtent);
     water.SetDetail(m_waterGridSize);
 }
@@ -586,8 +587,23 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
         renderer2D->SetSourceTexture(dynamic_cast<CResrcStaticTexture*>(m_waterTexture.Get()));
         const int size = static_cast<int>(kReflectionSize);
         const int half = static_cast<int>(kReflectionSize / 2);
-        for (const auto& [x, y] : {std::pair{u, v}, {u - size, v}, {u, v - size}, {u - size, v - size}})
-            renderer2D->BlitRect(x, y, size, size, 0, 0, half, half);
+        // A renderer outside a block takes no clip: it gets the whole target, as a pass without clipping drew.
+        const bool clipped = renderer2D->InBlock();
+        const SReflectionParts parts = clipped ? ReflectionReadParts() : SReflectionParts{{{{0, 0, size, size}}}, 1};
+        const int clipMode = clipped ? renderer2D->SetClipMode(1) : 0;
+        for (int part = 0; part < parts.count; ++part)
+        {
+            const auto& [left, top, right, bottom] = parts.rects[static_cast<std::size_t>(part)];
+            if (clipped)
+                renderer2D->SetClipRect(left, top, right, bottom);
+            for (const auto& [x, y] : {std::pair{u, v}, {u - size, v}, {u, v - size}, {u - size, v - size}})
+                renderer2D->BlitRect(x, y, size, size, 0, 0, half, half);
+        }
+        if (clipped)
+        {
+            renderer2D->SetClipRect(0, 0, size, size);
+            renderer2D->SetClipMode(clipMode);
+        }
         renderer2D->SetTextureFilter(0);
         renderer2D->End();
 
@@ -618,6 +634,57 @@ bool CSeaBattleView::RenderReflection(CRenderData* context)
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     }
     return selected;
+}
+
+CSeaBattleView::SReflectionParts CSeaBattleView::ReflectionReadParts() const
+{
+    const auto size = static_cast<float>(kReflectionSize);
+    // The water's window is whole cells; below 0 it stays at the origin.
+    const auto span = static_cast<float>(2 * m_waterHalfExtent / std::max(m_waterGridSize, 1) * m_waterGridSize);
+    const float originX = std::max(m_visible[0], 0.0f);
+    const float originZ = std::max(m_visible[1] * 1.4084507f, 0.0f);
+    const float strip = m_sideMenuShown && m_displayWidth > kSideMenuWidth ? static_cast<float>(kSideMenuWidth) : 0.0f;
+    const float seaWidth = m_displayWidth - strip;
+    // The waves' heights stay within 2.5 times their amplitude either way.
+    const float crest = 2.5f * std::abs(m_waterAmplitude);
+    // A screen row shows the depths (across - height cos) / -sin of the tilt for the heights the waves reach.
+    const float cosine = std::cos(kTilt);
+    const float sine = -std::sin(kTilt);
+    const float nearest = (m_visible[1] - crest * cosine) / sine;
+    const float furthest = (m_visible[3] + crest * cosine) / sine;
+    // The bump moves a lookup by up to 0.015 (|du| + |dv|) of the target, the filter by a texel more.
+    const float reach = 0.03f * size + 2.0f;
+    const float x0 = (m_visible[0] - originX) / span * size - reach;
+    const float x1 = (m_visible[0] + seaWidth * m_zoom - originX) / span * size + reach;
+    const float y0 = (1.0f - (furthest - originZ) / span) * size - reach;
+    const float y1 = (1.0f - (nearest - originZ) / span) * size + reach;
+    // [from, to) around the wrapping target: one run or two.
+    struct SRuns
+    {
+        std::array<std::int32_t, 4> ends{};
+        int count = 0;
+    };
+    auto wrapped = [&](float from, float to)
+    {
+        const int whole = static_cast<int>(kReflectionSize);
+        if (!(to - from < size))
+            return SRuns{{0, whole, 0, 0}, 1};
+        const int start = static_cast<int>(std::floor(from));
+        const int length = static_cast<int>(std::ceil(to)) - start;
+        const int begin = ((start % whole) + whole) % whole;
+        if (begin + length <= whole)
+            return SRuns{{begin, begin + length, 0, 0}, 1};
+        return SRuns{{begin, whole, 0, begin + length - whole}, 2};
+    };
+    const SRuns across = wrapped(x0, x1);
+    const SRuns down = wrapped(y0, y1);
+    SReflectionParts parts;
+    for (int i = 0; i < across.count; ++i)
+        for (int j = 0; j < down.count; ++j)
+            parts.rects[static_cast<std::size_t>(parts.count++)] = {
+                across.ends[static_cast<std::size_t>(2 * i)], down.ends[static_cast<std::size_t>(2 * j)],
+                across.ends[static_cast<std::size_t>(2 * i + 1)], down.ends[static_cast<std::size_t>(2 * j + 1)]};
+    return parts;
 }
 
 void CSeaBattleView::LoadShipsScene(SeaBattle& battle)

@@ -115,6 +115,15 @@ public:
     bool RenderReflection(NK2dLib::CRenderData* context);
     // The reflection's scroll offsets in target pixels, 0 to 511, for the visible rectangle's left and bottom.
     static void ReflectionScroll(float left, float bottom, std::int32_t& u, std::int32_t& v);
+    // The parts of the reflection target the sea can read in this frame, as left, top, right, bottom in target
+    // pixels: where the visible sea's base coordinates fall, wider by the most the bump and the filter move a
+    // lookup, wrapped as the sea's lookups wrap. The rest of the target is not drawn.
+    struct SReflectionParts
+    {
+        std::array<std::array<std::int32_t, 4>, 4> rects{};
+        int count = 0;
+    };
+    SReflectionParts ReflectionReadParts() const;
     std::int32_t GetWaterGridSize() const { return m_waterGridSize; }
     std::int32_t GetWaterHalfExtent() const { return m_waterHalfExtent; }
     IDirect3DTexture8* GetReflectionTarget() const { return m_reflectionTarget; }
@@ -155,6 +164,7 @@ protected:
     bool m_sideMenuShown = false;
     std::int32_t m_waterGridSize = 32;
     std::int32_t m_waterHalfExtent = 1275;
+    float m_waterAmplitude = 0.0f;
     std::uint16_t m_battleIndex = 0xFFFF;
     std::int32_t m_cameraX = 0;
     std::int32_t m_cameraY = 0;

@@ -409,24 +409,34 @@ TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsB
     const auto& visible = m_view->GetVisibleRect();
     CSeaBattleView::ReflectionScroll(visible[0], visible[1], u, v);
     const std::vector<std::uint32_t> pixels = ReflectionPixels();
-    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>((y & 511) * 512 + (x & 511))]; };
     bool failed = false;
-    // The texture doubled: each quadrant 256 target pixels, the tile starting at (u, v).
-    for (int quadrant = 0; quadrant < 4; ++quadrant)
+    int checked = 0;
+    // The texture doubled: each quadrant 256 target pixels, the tile starting at (u, v); wherever the sea reads
+    // the target, away from the quadrants' edges, which the filter blends.
+    const CSeaBattleView::SReflectionParts parts = m_view->ReflectionReadParts();
+    for (int part = 0; part < parts.count; ++part)
     {
-        const int qx = u + 256 * (quadrant % 2);
-        const int qy = v + 256 * (quadrant / 2);
-        const std::uint32_t expected = kQuadrants[quadrant] & 0xFFFFFF;
-        for (const auto& [x, y] : {std::pair{qx + 128, qy + 128}, {qx + 2, qy + 2}, {qx + 253, qy + 253}})
-        {
-            const std::uint32_t got = at(x, y);
-            const bool near = std::abs(int(got >> 16) - int(expected >> 16)) <= 8 &&
-                              std::abs(int((got >> 8) & 255) - int((expected >> 8) & 255)) <= 8 &&
-                              std::abs(int(got & 255) - int(expected & 255)) <= 8;
-            EXPECT_TRUE(near) << "quadrant " << quadrant << " at " << x << ", " << y << ": " << std::hex << got;
-            failed |= !near;
-        }
+        const auto& [left, top, right, bottom] = parts.rects[static_cast<std::size_t>(part)];
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const int dx = (x - u) & 511;
+                const int dy = (y - v) & 511;
+                if (dx % 256 < 3 || dx % 256 > 252 || dy % 256 < 3 || dy % 256 > 252)
+                    continue;
+                const int quadrant = (dy >= 256) * 2 + (dx >= 256);
+                const std::uint32_t expected = kQuadrants[quadrant] & 0xFFFFFF;
+                const std::uint32_t got = pixels[static_cast<std::size_t>(y * 512 + x)];
+                const bool near = std::abs(int(got >> 16) - int(expected >> 16)) <= 8 &&
+                                  std::abs(int((got >> 8) & 255) - int((expected >> 8) & 255)) <= 8 &&
+                                  std::abs(int(got & 255) - int(expected & 255)) <= 8;
+                ++checked;
+                if (!near && !failed)
+                    ADD_FAILURE() << "quadrant " << quadrant << " at " << x << ", " << y << ": " << std::hex << got;
+                failed |= !near;
+            }
     }
+    EXPECT_GT(checked, 1000);
     if (failed || std::getenv("SEABATTLE_VIEW_PNG"))
     {
         std::vector<std::uint8_t> rgba;
@@ -438,6 +448,60 @@ TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsB
         if (failed)
             ADD_FAILURE() << "the reflection target is in " << png;
     }
+}
+
+TEST_F(SeaBattleWaterTest, TheReflectionIsDrawnOnlyWhereTheSeaReadsIt)
+{
+    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
+        std::ofstream(m_folder / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    CWater sea;
+    m_facade.sea = &sea;
+    Options::Get().detailLevel = 2;
+    IDirect3DDevice8* device = RenderDevice();
+    // The target filled with one colour before the frame: what the pass leaves of it the sea must not read.
+    auto frameOver = [&](D3DCOLOR fill, std::size_t& left)
+    {
+        CDXAutoPtrDirect3DSurface8 saved, savedDepth, level;
+        device->GetRenderTarget(saved.Out());
+        device->GetDepthStencilSurface(savedDepth.Out());
+        EXPECT_EQ(D3D_OK, m_view->GetReflectionTarget()->GetSurfaceLevel(0, level.Out()));
+        EXPECT_EQ(D3D_OK, device->SetRenderTarget(level, m_view->GetReflectionDepth()));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, fill, 1.0f, 0);
+        device->SetRenderTarget(saved, savedDepth);
+        RenderDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        Draw();
+        const std::vector<std::uint32_t> reflection = ReflectionPixels();
+        left = static_cast<std::size_t>(
+            std::count(reflection.begin(), reflection.end(), static_cast<std::uint32_t>(fill & 0xFFFFFF)));
+        return BackBufferPixels();
+    };
+    // Storm and calm, the menu shown and not, each zoom, the camera at the battle's corners and in its middle.
+    for (const std::uint8_t wind : {0, 10})
+        for (const bool menu : {false, true})
+            for (const int zoom : {0, 2, 4})
+                for (const auto& [x, y] : {std::pair{0, 0}, {4000, 4000}, {7900, 7900}, {300, 7000}})
+                {
+                    SCOPED_TRACE(::testing::Message() << "wind " << int(wind) << " menu " << menu << " zoom " << zoom
+                                                      << " camera " << x << ", " << y);
+                    ASSERT_TRUE(Show(wind));
+                    m_view->SetSideMenuShown(menu);
+                    SetZoomLevel(zoom);
+                    m_battle->GetShip(0)->SetPosition(x, y, 0);
+                    Draw();
+                    std::size_t redLeft = 0;
+                    std::size_t blueLeft = 0;
+                    const std::vector<D3DCOLOR> overRed = frameOver(0xFFFF0000, redLeft);
+                    const std::vector<D3DCOLOR> overBlue = frameOver(0xFF0000FF, blueLeft);
+                    EXPECT_TRUE(overRed == overBlue) << "the sea read a part of the target the pass left";
+                    EXPECT_EQ(redLeft, blueLeft);
+                    if (zoom == 0)
+                    {
+                        EXPECT_GT(redLeft, 512u * 512u / 4) << "close in, most of the target is not drawn";
+                    }
+                }
+    m_view.reset();
+    m_facade.sea = nullptr;
 }
 
 TEST_F(SeaBattleWaterTest, AFailingMirrorPassStillGivesTheDisplayItsTargetBack)
