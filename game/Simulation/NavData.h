@@ -119,7 +119,8 @@ private:
     // again; so its answers, and the nodes of each cell with the lines of sight asked so far, are kept until the
     // data changes or a store passes its bound.
     static constexpr std::size_t MaxRememberedAnswers = 8192;
-    static constexpr std::size_t MaxRememberedCells = 2048;
+    // A store of 2048 cells was emptied every few weeks of play, and nearly every search made both its lists again.
+    static constexpr std::size_t MaxRememberedCells = 8192;
     mutable std::unordered_map<std::uint32_t, std::vector<SNodeCandidate>> m_cellNodes;
     mutable std::unordered_map<std::uint64_t, std::uint32_t> m_bestPairs;
     // Whether no pair's path costs less than the straight line between its nodes, by more than a coarse cell:
