@@ -218,11 +218,18 @@ void CRenderer2D::SelectDestination()
 {
     ReleaseDestination();
     CBaseResrc* target = Graphics()->RenderTarget();
-    m_toBackBuffer = !target;
+    m_toBackBuffer = false;
     try
     {
         if (!target)
+        {
             RenderDevice()->GetRenderTarget(m_destination.Out());
+            // A target set on the device itself is no back buffer either.
+            CDXAutoPtrDirect3DSurface8 back;
+            m_toBackBuffer = !m_destination.IsEmpty() &&
+                             RenderDevice()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()) == D3D_OK &&
+                             back.Get() == m_destination.Get();
+        }
         else if (auto* texture = dynamic_cast<CResrcRenderTarget*>(target))
         {
             texture->Ping();

@@ -677,6 +677,22 @@ TEST_F(Renderer2DTest, QuadsLeaveOutWhatTheCoveredRectanglesHide)
     m_renderer->SetCoveredRects({});
     m_graphics->RenderTarget(nullptr);
     EXPECT_EQ(Gradient(40, 20), TexturePixel(target->Texture(), 0, 40, 20));
+    // Nor into a target set on the device itself.
+    IDirect3DDevice8* device = RenderDevice();
+    CDXAutoPtrDirect3DSurface8 back, depth, surface;
+    ASSERT_EQ(D3D_OK, device->GetRenderTarget(back.Out()));
+    device->GetDepthStencilSurface(depth.Out());
+    ASSERT_EQ(D3D_OK, static_cast<IDirect3DTexture8*>(target->Texture())->GetSurfaceLevel(0, surface.Out()));
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(surface, nullptr));
+    m_graphics->Clear(D3DCLEAR_TARGET, 0, nullptr, 0xFF000000, 1.0f, 0);
+    m_renderer->SetCoveredRects({{0, 0, 64, 64}});
+    m_renderer->Begin();
+    m_renderer->SetSourceTexture(texture);
+    m_renderer->BlitAll(0, 0);
+    m_renderer->End();
+    m_renderer->SetCoveredRects({});
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(back, depth));
+    EXPECT_EQ(Gradient(30, 50), TexturePixel(target->Texture(), 0, 30, 50));
     m_manager->Release(target);
     m_manager->Release(image);
     m_manager->Release(texture);
