@@ -14,11 +14,11 @@
 
 namespace
 {
-const char* const k3DObjectSource = "Resource\\Resrc3DObject";
+const char* const kResrc3DObjectSource = "Resource\\Resrc3DObject";
 
 [[noreturn]] void RefuseObject(unsigned id, unsigned line, const char* name)
 {
-    auto* error = new CGenericException(id, k3DObjectSource, line);
+    auto* error = new CGenericException(id, kResrc3DObjectSource, line);
     error->InfoStream() << "File: " << (name ? name : "") << '\n';
     throw error;
 }
@@ -32,12 +32,13 @@ CResrc3DObject::CResrc3DObject(const char* name, CByteReader& cursor) : CBaseRes
         RefuseObject(NGantrova::INVALID_VERSION, __LINE__, name);
     try
     {
-        m_header = NResrcChunk::Take(cursor, 64, k3DObjectSource, __LINE__);
+        m_header = NResrcChunk::Take(cursor, 64, kResrc3DObjectSource, __LINE__);
         // The scene graph takes the default name as a text: it must end inside its 20 bytes.
         if (!std::memchr(m_header + 44, 0, 20))
-            NResrcChunk::Refuse(NGantrova::INVALID_FILE, k3DObjectSource, __LINE__, "An object name without its end");
-        m_effects = NResrcChunk::Take(cursor, 4 * std::uint64_t{EffectNumber()}, k3DObjectSource, __LINE__);
-        NResrcChunk::Pad(cursor, k3DObjectSource, __LINE__);
+            NResrcChunk::Refuse(NGantrova::INVALID_FILE, kResrc3DObjectSource, __LINE__,
+                                "An object name without its end");
+        m_effects = NResrcChunk::Take(cursor, 4 * std::uint64_t{EffectNumber()}, kResrc3DObjectSource, __LINE__);
+        NResrcChunk::Pad(cursor, kResrc3DObjectSource, __LINE__);
         switch (MeshType())
         {
         case 1:
@@ -63,7 +64,7 @@ CResrc3DObject::CResrc3DObject(const char* name, CByteReader& cursor) : CBaseRes
     }
     catch (CBaseException* e)
     {
-        e->AddCaller(k3DObjectSource, __LINE__);
+        e->AddCaller(kResrc3DObjectSource, __LINE__);
         e->InfoStream() << "File: " << (name ? name : "") << '\n';
         throw;
     }

@@ -19,7 +19,7 @@
 namespace
 {
 const char* const kResrcDynamicImageSource = "Resource\\Image\\ResrcDynamicImage";
-const STileParams kTiles{8, 8};
+const STileParams kDynamicImageTiles{8, 8};
 
 SVyrRect VyrRect(const RECT& r)
 {
@@ -41,7 +41,7 @@ CResrcDynamicImage::CResrcDynamicImage(const char* name, const SDynamicImagePara
         }
         else
             image = CRef<CImageBase>::Adopt(vyr->CreateBgra32Image(params.width, params.height));
-        auto tiled = CRef<CTiledImage>::Adopt(vyr->CreateTiledImage(&kTiles, image.Get()));
+        auto tiled = CRef<CTiledImage>::Adopt(vyr->CreateTiledImage(&kDynamicImageTiles, image.Get()));
         LayOut(tiled.Get(), params.format);
         MakeParts(false);
         UploadParts(tiled.Get());

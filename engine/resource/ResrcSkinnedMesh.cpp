@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const kSkinnedMeshSource = "Resource\\ResrcSkinnedMesh";
+const char* const kResrcSkinnedMeshSource = "Resource\\ResrcSkinnedMesh";
 } // namespace
 
 static_assert(sizeof(CMatrix4x4) == 64, "bone matrices are read in place");
@@ -15,18 +15,18 @@ static_assert(sizeof(CMatrix4x4) == 64, "bone matrices are read in place");
 CResrcSkinnedMesh::CResrcSkinnedMesh(CByteReader& cursor)
     : CResrcBaseMesh(cursor, NResrcChunk::Tag("SKIN"), NResrcChunk::Tag("1.02"))
 {
-    const std::uint32_t bones = NResrcChunk::Word(cursor, kSkinnedMeshSource, __LINE__);
+    const std::uint32_t bones = NResrcChunk::Word(cursor, kResrcSkinnedMeshSource, __LINE__);
     for (std::uint32_t i = 0; i < bones; ++i)
     {
         // A name runs to its zero, which must lie inside the image.
         const auto* name = reinterpret_cast<const char*>(cursor.Current());
         const void* zero = std::memchr(name, 0, cursor.Remaining());
         const std::uint64_t length = zero ? static_cast<const char*>(zero) - name + 1 : cursor.Remaining() + 1;
-        NResrcChunk::Take(cursor, length, kSkinnedMeshSource, __LINE__);
+        NResrcChunk::Take(cursor, length, kResrcSkinnedMeshSource, __LINE__);
         m_boneNames.push_back(name);
     }
-    NResrcChunk::Pad(cursor, kSkinnedMeshSource, __LINE__);
-    m_matrices = NResrcChunk::Take(cursor, 64 * std::uint64_t{bones}, kSkinnedMeshSource, __LINE__);
+    NResrcChunk::Pad(cursor, kResrcSkinnedMeshSource, __LINE__);
+    m_matrices = NResrcChunk::Take(cursor, 64 * std::uint64_t{bones}, kResrcSkinnedMeshSource, __LINE__);
     const std::uint32_t levels = LODNumber();
     for (std::uint32_t i = 0; i < levels; ++i)
         m_lods.push_back(std::make_unique<CResrcSkinnedMeshLOD>(cursor, bones));

@@ -22,7 +22,7 @@
 namespace
 {
 const char* const kResrcStaticImageSource = "Resource\\Image\\ResrcStaticImage";
-const STileParams kTiles{8, 8};
+const STileParams kStaticImageTiles{8, 8};
 
 [[noreturn]] void InvalidParam(unsigned line)
 {
@@ -118,7 +118,8 @@ unsigned CResrcStaticImage::MakeDeviceObjects()
         throw new CGenericException(NGantrova::INVALID_FILE, kResrcStaticImageSource, __LINE__);
     try
     {
-        auto tiled = CRef<CTiledImage>::Adopt(EngineVyrClient()->LoadTiledImage(&kTiles, file.Data(), file.Size(), name));
+        auto tiled = CRef<CTiledImage>::Adopt(
+            EngineVyrClient()->LoadTiledImage(&kStaticImageTiles, file.Data(), file.Size(), name));
         if (!m_laidOut)
             LayOut(tiled.Get(), TextureFormatForImage(tiled.Get(), m_pool, 8));
         const unsigned bytes = MakeParts(true);

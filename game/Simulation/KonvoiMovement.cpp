@@ -70,7 +70,7 @@ enum : std::uint8_t
     NotificationLandingRefused = 12
 };
 
-FixedPoint16 Whole(std::int16_t whole, std::uint16_t fraction)
+FixedPoint16 FromWholeAndFraction(std::int16_t whole, std::uint16_t fraction)
 {
     return FixedPoint16::FromRaw(
         static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(whole)) << 16 | fraction));
@@ -208,8 +208,8 @@ bool CKonvoi::SetCourse(std::int16_t px, std::int16_t py)
             }
         }
         SetState(state < LANDUNG ? AUSLAUF : LANDE_AB);
-        x = Whole(stadt->WholeX(), PlacedFraction);
-        y = Whole(stadt->WholeY(), PlacedFraction);
+        x = FromWholeAndFraction(stadt->WholeX(), PlacedFraction);
+        y = FromWholeAndFraction(stadt->WholeY(), PlacedFraction);
         InsertSorted(&g_HarbourList);
     }
     CRoutePoints points(2);

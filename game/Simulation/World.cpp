@@ -56,7 +56,7 @@ public:
 // asks for it, and the function-local static would cost each of them a call and its guard.
 WorldState* s_state = nullptr;
 
-inline WorldState& S()
+inline WorldState& HeldState()
 {
     if (s_state == nullptr) [[unlikely]]
     {
@@ -155,7 +155,7 @@ std::uint16_t NextSize(std::size_t size, std::uint16_t first, std::uint16_t step
 
 bool GrowKonvois()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t oldSize = w.konvois.size();
     const std::uint16_t newSize = NextSize(oldSize, World::KonvoiFirstSize, World::KonvoiGrowth);
     if (newSize == 0)
@@ -175,7 +175,7 @@ bool GrowKonvois()
 
 bool GrowSchiffe()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t oldSize = w.schiffe.size();
     const std::uint16_t newSize = NextSize(oldSize, World::SchiffFirstSize, World::SchiffGrowth);
     if (newSize == 0)
@@ -195,7 +195,7 @@ bool GrowSchiffe()
 
 bool GrowKontore()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t oldSize = w.kontore.size();
     const std::uint16_t newSize = NextSize(oldSize, World::KontorFirstSize, World::KontorGrowth);
     if (newSize == 0)
@@ -212,7 +212,7 @@ bool GrowKontore()
 
 bool GrowCaptains()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t oldSize = w.captains.size();
     const std::uint16_t newSize = NextSize(oldSize, World::CaptainFirstSize, World::CaptainGrowth);
     if (newSize == 0)
@@ -231,7 +231,7 @@ bool GrowCaptains()
 
 bool GrowNPCs()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t oldSize = w.npcs.size();
     const std::uint16_t newSize = NextSize(oldSize, World::NPCFirstSize, World::NPCGrowth);
     if (newSize == 0)
@@ -248,7 +248,7 @@ bool GrowNPCs()
 
 bool GrowSeamarkers()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t oldSize = w.seamarkers.size();
     const std::uint16_t newSize = NextSize(oldSize, World::SeamarkerFirstSize, World::SeamarkerGrowth);
     if (newSize == 0)
@@ -267,7 +267,7 @@ bool GrowSeamarkers()
 
 bool GrowAutoorders()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t oldSize = w.autoorders.size();
     const std::uint16_t newSize = NextSize(oldSize, World::AutoorderFirstSize, World::AutoorderGrowth);
     if (newSize == 0)
@@ -285,12 +285,12 @@ bool GrowAutoorders()
 
 bool IsHumanTrader(std::uint16_t trader)
 {
-    return trader < S().haendlerCount && S().haendler[trader].kind == 0;
+    return trader < HeldState().haendlerCount && HeldState().haendler[trader].kind == 0;
 }
 
 void RecomputeDate()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     GameTimeToDate(w.clock, w.day, w.month, w.year);
     w.dayOfYear = static_cast<std::uint16_t>((w.clock / TicksPerDay) % DaysPerYear);
 }
@@ -384,7 +384,7 @@ WorldHotFields World::s_hot;
 
 const WorldHotFields& World::MakeHotFields()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     s_hot.konvois = &w.konvois;
     s_hot.konvoiFree = &w.konvoiFree;
     s_hot.towns = w.towns.data();
@@ -400,7 +400,7 @@ const WorldHotFields& World::MakeHotFields()
 
 void World::Reset()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     w.clock = 0;
     w.newWorld = 1;
     for (CNation& nation : w.nations)
@@ -412,7 +412,7 @@ void World::Reset()
 
 WorldSignals& World::Signals()
 {
-    return S().signals;
+    return HeldState().signals;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -420,37 +420,37 @@ WorldSignals& World::Signals()
 
 void World::SetGameTime(GameTime ticks)
 {
-    S().clock = ticks;
+    HeldState().clock = ticks;
 }
 
 std::uint16_t World::GetDayOfYear()
 {
-    return S().dayOfYear;
+    return HeldState().dayOfYear;
 }
 
 std::uint16_t World::GetYear()
 {
-    return S().year;
+    return HeldState().year;
 }
 
 std::uint8_t World::GetDay()
 {
-    return S().day;
+    return HeldState().day;
 }
 
 std::uint8_t World::GetMonth()
 {
-    return S().month;
+    return HeldState().month;
 }
 
 void World::SetYear(std::uint16_t year)
 {
-    S().year = year;
+    HeldState().year = year;
 }
 
 bool World::IsNewWorld()
 {
-    return S().newWorld != 0;
+    return HeldState().newWorld != 0;
 }
 
 GameTime World::GetStartPhaseEnd()
@@ -476,7 +476,7 @@ IWorldTickWork& World::GetTickWork()
 // The order of the steps is part of the simulation: every machine draws the world generator in this order.
 void World::Tick(GameTime target, std::uint32_t stopMode, std::uint32_t battleSteps)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     IWorldTickWork& work = *s_tickWork;
 
     if (battleSteps != 0)
@@ -556,7 +556,7 @@ void World::Tick(GameTime target, std::uint32_t stopMode, std::uint32_t battleSt
 
 CNation* World::GetNation(std::uint8_t nation)
 {
-    return nation < NationCount ? &S().nations[nation] : nullptr;
+    return nation < NationCount ? &HeldState().nations[nation] : nullptr;
 }
 
 void World::SetAlliance(std::uint8_t a, std::uint8_t b, bool on)
@@ -570,8 +570,8 @@ void World::SetAlliance(std::uint8_t a, std::uint8_t b, bool on)
         relation = on ? static_cast<std::uint8_t>(relation | CNation::AllianceBit)
                       : static_cast<std::uint8_t>(relation & ~CNation::AllianceBit);
     };
-    apply(S().nations[a].relations[b]);
-    apply(S().nations[b].relations[a]);
+    apply(HeldState().nations[a].relations[b]);
+    apply(HeldState().nations[b].relations[a]);
 }
 
 bool World::IsAllied(std::uint8_t a, std::uint8_t b)
@@ -580,8 +580,8 @@ bool World::IsAllied(std::uint8_t a, std::uint8_t b)
     {
         return false;
     }
-    return (S().nations[a].relations[b] & CNation::AllianceBit) != 0 &&
-           (S().nations[b].relations[a] & CNation::AllianceBit) != 0;
+    return (HeldState().nations[a].relations[b] & CNation::AllianceBit) != 0 &&
+           (HeldState().nations[b].relations[a] & CNation::AllianceBit) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -589,12 +589,12 @@ bool World::IsAllied(std::uint8_t a, std::uint8_t b)
 
 std::uint8_t World::GetTownCount()
 {
-    return S().townCount;
+    return HeldState().townCount;
 }
 
 std::uint8_t World::AddStadt(CStadt* town)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (w.townCount >= MaxTowns)
     {
         delete town;
@@ -608,7 +608,7 @@ std::uint8_t World::AddStadt(CStadt* town)
 
 std::uint8_t World::FindLastTownAt(std::int16_t x, std::int16_t y)
 {
-    const WorldState& w = S();
+    const WorldState& w = HeldState();
     for (std::int32_t t = w.townCount - 1; t >= 0; --t)
     {
         const CStadt* town = w.towns[static_cast<std::size_t>(t)];
@@ -621,9 +621,9 @@ std::uint8_t World::FindLastTownAt(std::int16_t x, std::int16_t y)
 
 std::uint8_t World::FindTownAt(std::int16_t x, std::int16_t y)
 {
-    for (std::uint8_t t = 0; t < S().townCount; ++t)
+    for (std::uint8_t t = 0; t < HeldState().townCount; ++t)
     {
-        const CStadt* town = S().towns[t];
+        const CStadt* town = HeldState().towns[t];
         if (town != nullptr && town->WholeX() == x && town->WholeY() == y)
         {
             return t;
@@ -634,7 +634,7 @@ std::uint8_t World::FindTownAt(std::int16_t x, std::int16_t y)
 
 void World::MoveTownToNation(std::uint8_t town, std::uint8_t nation)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* stadt = GetStadt(town);
     if (stadt == nullptr)
     {
@@ -665,9 +665,9 @@ void World::MoveTownToNation(std::uint8_t town, std::uint8_t nation)
 std::uint8_t World::CountTownsWithFlag0()
 {
     std::uint8_t count = 0;
-    for (std::uint8_t t = 0; t < S().townCount; ++t)
+    for (std::uint8_t t = 0; t < HeldState().townCount; ++t)
     {
-        if (S().towns[t] != nullptr && (S().towns[t]->situation & STADT_SITUATION_COLONIAL) != 0)
+        if (HeldState().towns[t] != nullptr && (HeldState().towns[t]->situation & STADT_SITUATION_COLONIAL) != 0)
         {
             ++count;
         }
@@ -677,7 +677,7 @@ std::uint8_t World::CountTownsWithFlag0()
 
 void World::UpdateKind7Mark(std::uint8_t town)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* stadt = GetStadt(town);
     if (stadt == nullptr)
     {
@@ -706,12 +706,12 @@ void World::UpdateKind7Mark(std::uint8_t town)
 
 std::uint16_t World::GetBattleCount()
 {
-    return static_cast<std::uint16_t>(S().battles.size());
+    return static_cast<std::uint16_t>(HeldState().battles.size());
 }
 
 std::uint16_t World::FindFreeBattleSlot()
 {
-    std::vector<BattleTableEntry*>& battles = S().battles;
+    std::vector<BattleTableEntry*>& battles = HeldState().battles;
     if (battles.empty())
     {
         battles.assign(BattleFirstSize, nullptr);
@@ -733,14 +733,14 @@ std::uint16_t World::FindFreeBattleSlot()
 std::uint16_t World::StoreBattle(BattleTableEntry* entry, std::uint8_t battleKind)
 {
     const std::uint16_t slot = FindFreeBattleSlot();
-    S().battles[slot] = entry;
+    HeldState().battles[slot] = entry;
     entry->battleKind = battleKind;
     return slot;
 }
 
 BattleTableEntry* World::GetBattleEntry(std::uint16_t slot)
 {
-    return slot < S().battles.size() ? S().battles[slot] : nullptr;
+    return slot < HeldState().battles.size() ? HeldState().battles[slot] : nullptr;
 }
 
 BattleTableEntry* World::GetBattle(std::uint16_t slot)
@@ -757,7 +757,7 @@ BattleTableEntry* World::GetSeaBattle(std::uint16_t slot)
 
 void World::DeleteBattle(std::uint16_t slot)
 {
-    std::vector<BattleTableEntry*>& battles = S().battles;
+    std::vector<BattleTableEntry*>& battles = HeldState().battles;
     if (slot < battles.size() && battles[slot] != nullptr)
     {
         delete battles[slot];
@@ -827,7 +827,7 @@ std::uint16_t World::CreateTownLanding(std::uint16_t konvoi, std::uint8_t town)
 
 std::uint16_t World::FindBattleFor(std::uint8_t trader)
 {
-    const std::vector<BattleTableEntry*>& battles = S().battles;
+    const std::vector<BattleTableEntry*>& battles = HeldState().battles;
     for (std::size_t slot = 0; slot < battles.size(); ++slot)
     {
         const BattleTableEntry* e = battles[slot];
@@ -865,39 +865,39 @@ std::uint16_t World::FindBattleFor(std::uint8_t trader)
 
 std::uint16_t World::GetKonvoiTableSize()
 {
-    return static_cast<std::uint16_t>(S().konvois.size());
+    return static_cast<std::uint16_t>(HeldState().konvois.size());
 }
 
 std::uint16_t World::GetKonvoiFreeHead()
 {
-    return S().konvoiFreeHead;
+    return HeldState().konvoiFreeHead;
 }
 
 bool World::IsKonvoiFree(std::uint16_t konvoi)
 {
     // An index past the table is on no chain.
-    const WorldState& w = S();
+    const WorldState& w = HeldState();
     return konvoi < w.konvoiFree.size() && w.konvoiFree[konvoi] != 0;
 }
 
 std::uint16_t World::GetTransportChain()
 {
-    return S().transportChain;
+    return HeldState().transportChain;
 }
 
 std::uint16_t World::GetKind38Chain()
 {
-    return S().kind38Chain;
+    return HeldState().kind38Chain;
 }
 
 std::uint16_t World::GetKind5Chain()
 {
-    return S().kind5Chain;
+    return HeldState().kind5Chain;
 }
 
 std::uint16_t World::GetKind7Chain()
 {
-    return S().kind7Chain;
+    return HeldState().kind7Chain;
 }
 
 namespace
@@ -957,7 +957,7 @@ void PushOnOwnChain(WorldState& w, CKonvoi& c, std::uint8_t kind)
 
 void World::SetKonvoiKind(std::uint16_t konvoi, std::uint8_t kind)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CKonvoi* c = GetLiveKonvoi(konvoi);
     if (c == nullptr || kind == None8)
         return;
@@ -981,7 +981,7 @@ void World::SetKonvoiKind(std::uint16_t konvoi, std::uint8_t kind)
 std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town, std::uint8_t owner,
                                std::uint16_t firstShip, std::uint8_t kind)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* stadt = GetStadt(town);
     const bool shipValid = firstShip < w.schiffe.size();
 
@@ -1120,7 +1120,7 @@ std::uint16_t World::AddKonvoi(std::int16_t x, std::int16_t y, std::uint8_t town
 
 void World::DeleteKonvoi(std::uint16_t konvoi)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (konvoi >= w.konvois.size())
     {
         return;
@@ -1234,7 +1234,7 @@ void World::DeleteKonvoi(std::uint16_t konvoi)
 
 void World::SetConvoyNation(std::uint16_t konvoi, std::uint8_t nation)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CKonvoi* c = GetKonvoi(konvoi);
     if (c == nullptr || c->kind != CONVOY_BUCCANEER || nation >= NationCount)
     {
@@ -1255,25 +1255,25 @@ void World::SetConvoyNation(std::uint16_t konvoi, std::uint8_t nation)
 
 std::uint16_t World::GetSchiffTableSize()
 {
-    return static_cast<std::uint16_t>(S().schiffe.size());
+    return static_cast<std::uint16_t>(HeldState().schiffe.size());
 }
 
 std::uint16_t World::GetSchiffFreeHead()
 {
-    return S().schiffFreeHead;
+    return HeldState().schiffFreeHead;
 }
 
 CSchiff* World::GetLiveSchiff(std::uint32_t ship)
 {
-    if (ship >= S().schiffe.size())
+    if (ship >= HeldState().schiffe.size())
         return nullptr;
-    CSchiff& s = S().schiffe[ship];
+    CSchiff& s = HeldState().schiffe[ship];
     return s.type != SCHIFF_NONE ? &s : nullptr;
 }
 
 std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8_t type)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (w.schiffFreeHead >= w.schiffe.size() && !GrowSchiffe())
     {
         return None16;
@@ -1316,7 +1316,7 @@ std::uint16_t World::AddSchiff(std::uint8_t town, std::uint8_t owner, std::uint8
 
 void World::DetachSchiff(std::uint16_t ship)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (ship >= w.schiffe.size())
     {
         return;
@@ -1357,22 +1357,22 @@ void World::DetachSchiff(std::uint16_t ship)
 
 std::uint16_t World::GetHaendlerCount()
 {
-    return S().haendlerCount;
+    return HeldState().haendlerCount;
 }
 
 std::uint16_t World::GetHaendlerCapacity()
 {
-    return static_cast<std::uint16_t>(S().haendler.size());
+    return static_cast<std::uint16_t>(HeldState().haendler.size());
 }
 
 CHaendler* World::GetHaendler(std::uint16_t trader)
 {
-    return trader < S().haendlerCount ? &S().haendler[trader] : nullptr;
+    return trader < HeldState().haendlerCount ? &HeldState().haendler[trader] : nullptr;
 }
 
 std::uint16_t World::AddHaendler()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (w.haendlerCount >= w.haendler.size())
     {
         const std::uint16_t newSize = NextSize(w.haendler.size(), HaendlerFirstSize, HaendlerGrowth);
@@ -1398,7 +1398,7 @@ std::uint16_t World::AddHaendler()
 
 void World::SetHaendlerNation(std::uint16_t trader, std::uint8_t nation, bool keep)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (trader >= w.haendlerCount || nation >= NationCount)
     {
         return;
@@ -1430,17 +1430,17 @@ void World::SetHaendlerNation(std::uint16_t trader, std::uint8_t nation, bool ke
 
 std::uint16_t World::GetKontorTableSize()
 {
-    return static_cast<std::uint16_t>(S().kontore.size());
+    return static_cast<std::uint16_t>(HeldState().kontore.size());
 }
 
 CKontor* World::GetKontorByIndex(std::uint16_t post)
 {
-    return post < S().kontore.size() ? &S().kontore[post] : nullptr;
+    return post < HeldState().kontore.size() ? &HeldState().kontore[post] : nullptr;
 }
 
 std::uint16_t World::AddKontor(std::uint16_t trader, std::uint8_t town)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* stadt = GetStadt(town);
     if (trader >= w.haendlerCount || stadt == nullptr)
     {
@@ -1469,7 +1469,7 @@ std::uint16_t World::AddKontor(std::uint16_t trader, std::uint8_t town)
 
 CKontor* World::GetKontor(std::uint16_t trader, std::uint8_t town, bool create)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* stadt = GetStadt(town);
     if (trader >= w.haendlerCount || stadt == nullptr)
     {
@@ -1489,7 +1489,7 @@ CKontor* World::GetKontor(std::uint16_t trader, std::uint8_t town, bool create)
 
 void World::MovePlayerKontorLast(std::uint8_t town)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* stadt = GetStadt(town);
     if (stadt == nullptr)
     {
@@ -1518,7 +1518,7 @@ void World::MovePlayerKontorLast(std::uint8_t town)
 
 void World::TransferKontor(std::uint16_t from, std::uint8_t town, std::uint16_t to)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* stadt = GetStadt(town);
     CKontor* old = GetKontor(from, town, false);
     if (to >= w.haendlerCount || old == nullptr)
@@ -1554,14 +1554,14 @@ std::uint8_t World::GetHighestRank()
     if ((session.GetSessionMode() & 1) != 0)
     {
         const std::uint32_t local = session.GetLocalTraderIndex();
-        return local < S().haendlerCount ? S().haendler[local].GetRank() : 0;
+        return local < HeldState().haendlerCount ? HeldState().haendler[local].GetRank() : 0;
     }
     std::uint8_t highest = 0;
-    for (std::uint16_t t = 0; t < S().haendlerCount; ++t)
+    for (std::uint16_t t = 0; t < HeldState().haendlerCount; ++t)
     {
         if (IsHumanTrader(t))
         {
-            highest = std::max(highest, S().haendler[t].GetRank());
+            highest = std::max(highest, HeldState().haendler[t].GetRank());
         }
     }
     return highest;
@@ -1572,17 +1572,17 @@ std::uint8_t World::GetHighestRank()
 
 std::uint16_t World::GetCaptainTableSize()
 {
-    return static_cast<std::uint16_t>(S().captains.size());
+    return static_cast<std::uint16_t>(HeldState().captains.size());
 }
 
 CCaptain* World::GetCaptain(std::uint16_t captain)
 {
-    return captain < S().captains.size() ? &S().captains[captain] : nullptr;
+    return captain < HeldState().captains.size() ? &HeldState().captains[captain] : nullptr;
 }
 
 CCaptain* World::GetLiveCaptain(std::uint32_t captain)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (captain >= w.captains.size())
         return nullptr;
     return w.captainFree[captain] != 0 ? nullptr : &w.captains[captain];
@@ -1590,7 +1590,7 @@ CCaptain* World::GetLiveCaptain(std::uint32_t captain)
 
 std::uint16_t World::AddCaptain()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (w.captainFreeHead >= w.captains.size() && !GrowCaptains())
     {
         return None16;
@@ -1604,7 +1604,7 @@ std::uint16_t World::AddCaptain()
 
 void World::ReleaseCaptain(std::uint16_t captain)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     auto next = [&w](std::uint16_t i) -> std::uint16_t& { return w.captains[i].next; };
     if (captain >= w.captains.size() || w.captainFree[captain] != 0)
     {
@@ -1642,17 +1642,17 @@ void World::ReleaseCaptain(std::uint16_t captain)
 
 std::uint16_t World::GetNPCTableSize()
 {
-    return static_cast<std::uint16_t>(S().npcs.size());
+    return static_cast<std::uint16_t>(HeldState().npcs.size());
 }
 
 CNPC* World::GetNPC(std::uint16_t npc)
 {
-    return npc < S().npcs.size() ? &S().npcs[npc] : nullptr;
+    return npc < HeldState().npcs.size() ? &HeldState().npcs[npc] : nullptr;
 }
 
 std::uint16_t World::AddNPC()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (w.npcFreeHead >= w.npcs.size() && !GrowNPCs())
     {
         return None16;
@@ -1667,12 +1667,12 @@ std::uint16_t World::AddNPC()
 
 std::uint16_t World::GetNPCFreeHead()
 {
-    return S().npcFreeHead;
+    return HeldState().npcFreeHead;
 }
 
 void World::RemoveNPC(std::uint16_t npc)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (npc >= w.npcs.size() ||
         OnChain(w.npcFreeHead, npc, w.npcs.size(), [&](std::uint16_t i) { return w.npcs[i].next; }))
     {
@@ -1696,7 +1696,7 @@ void World::RemoveNPC(std::uint16_t npc)
 
 void World::MoveNPCToTown(std::uint16_t npc, std::uint8_t town)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     CStadt* target = GetStadt(town);
     if (npc >= w.npcs.size() || target == nullptr)
     {
@@ -1719,17 +1719,17 @@ void World::MoveNPCToTown(std::uint16_t npc, std::uint8_t town)
 
 std::uint8_t World::GetPirateIslandCount()
 {
-    return static_cast<std::uint8_t>(S().pirateIslands.size());
+    return static_cast<std::uint8_t>(HeldState().pirateIslands.size());
 }
 
 CPirateIsland* World::GetPirateIsland(std::uint8_t island)
 {
-    return island < S().pirateIslands.size() ? S().pirateIslands[island] : nullptr;
+    return island < HeldState().pirateIslands.size() ? HeldState().pirateIslands[island] : nullptr;
 }
 
 std::uint8_t World::AddPirateIsland(const std::uint32_t* arguments)
 {
-    std::vector<CPirateIsland*>& islands = S().pirateIslands;
+    std::vector<CPirateIsland*>& islands = HeldState().pirateIslands;
     auto free = std::find(islands.begin(), islands.end(), nullptr);
     std::size_t slot = static_cast<std::size_t>(free - islands.begin());
     if (free == islands.end())
@@ -1749,17 +1749,17 @@ std::uint8_t World::AddPirateIsland(const std::uint32_t* arguments)
 
 std::uint16_t World::GetUnwetterCount()
 {
-    return static_cast<std::uint16_t>(S().unwetter.size());
+    return static_cast<std::uint16_t>(HeldState().unwetter.size());
 }
 
 CUnwetter* World::GetUnwetter(std::uint16_t storm)
 {
-    return storm < S().unwetter.size() ? S().unwetter[storm] : nullptr;
+    return storm < HeldState().unwetter.size() ? HeldState().unwetter[storm] : nullptr;
 }
 
 std::uint16_t World::AddUnwetter(const std::uint32_t* arguments)
 {
-    std::vector<CUnwetter*>& storms = S().unwetter;
+    std::vector<CUnwetter*>& storms = HeldState().unwetter;
     if (storms.empty())
     {
         storms.assign(UnwetterFirstSize, nullptr);
@@ -1778,7 +1778,7 @@ std::uint16_t World::AddUnwetter(const std::uint32_t* arguments)
 
 void World::DeleteUnwetter(std::uint16_t storm)
 {
-    std::vector<CUnwetter*>& storms = S().unwetter;
+    std::vector<CUnwetter*>& storms = HeldState().unwetter;
     if (storm < storms.size())
     {
         delete storms[storm];
@@ -1791,22 +1791,22 @@ void World::DeleteUnwetter(std::uint16_t storm)
 
 std::uint16_t World::GetSeamarkerTableSize()
 {
-    return static_cast<std::uint16_t>(S().seamarkers.size());
+    return static_cast<std::uint16_t>(HeldState().seamarkers.size());
 }
 
 std::uint16_t World::GetSeamarkerUsedChain()
 {
-    return S().seamarkerUsedChain;
+    return HeldState().seamarkerUsedChain;
 }
 
 CSeamarker* World::GetSeamarker(std::uint16_t marker)
 {
-    return marker < S().seamarkers.size() ? S().seamarkers[marker] : nullptr;
+    return marker < HeldState().seamarkers.size() ? HeldState().seamarkers[marker] : nullptr;
 }
 
 std::uint16_t World::AddSeamarker()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (w.seamarkerFreeHead >= w.seamarkers.size())
     {
         // The marker code addresses its slots with a byte; 255 slots are the most it can have.
@@ -1826,12 +1826,12 @@ std::uint16_t World::AddSeamarker()
 
 std::uint16_t World::GetSeamarkerFreeHead()
 {
-    return S().seamarkerFreeHead;
+    return HeldState().seamarkerFreeHead;
 }
 
 void World::RemoveSeamarker(std::uint16_t id)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t size = w.seamarkers.size();
     auto next = [&](std::uint16_t i) -> std::uint16_t& { return w.seamarkers[i]->nextMarker; };
     if (id >= size || OnChain(w.seamarkerFreeHead, id, size, next))
@@ -1852,22 +1852,22 @@ void World::RemoveSeamarker(std::uint16_t id)
 
 std::uint16_t World::GetAutoorderTableSize()
 {
-    return static_cast<std::uint16_t>(S().autoorders.size());
+    return static_cast<std::uint16_t>(HeldState().autoorders.size());
 }
 
 bool World::IsAutoorderIndex(std::uint16_t order)
 {
-    return order < S().autoorders.size();
+    return order < HeldState().autoorders.size();
 }
 
 CAutoorder* World::GetAutoorder(std::uint16_t order)
 {
-    return order < S().autoorders.size() ? &S().autoorders[order] : nullptr;
+    return order < HeldState().autoorders.size() ? &HeldState().autoorders[order] : nullptr;
 }
 
 std::uint16_t World::AddAutoorder()
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (w.autoorderFreeHead >= w.autoorders.size() && !GrowAutoorders())
     {
         return None16;
@@ -1883,7 +1883,7 @@ std::uint16_t World::AddAutoorder()
 
 void World::DeleteAutoorder(std::uint16_t order)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t size = w.autoorders.size();
     if (order >= size || OnChain(w.autoorderFreeHead, order, size,
                                  [&w](std::uint16_t i) -> std::uint16_t& { return w.autoorders[i].next; }))
@@ -1928,14 +1928,14 @@ void World::DeleteAutoorder(std::uint16_t order)
 
 void World::SetTownDistances(const std::uint16_t* matrix)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     const std::size_t n = static_cast<std::size_t>(w.townCount) * w.townCount;
     w.distances.assign(matrix, matrix + n);
 }
 
 std::uint16_t World::GetTownDistance(std::uint8_t a, std::uint8_t b)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (a >= w.townCount || b >= w.townCount || w.distances.empty())
     {
         return 0;
@@ -1950,12 +1950,12 @@ std::uint16_t World::GetTownDistance(std::uint8_t a, std::uint8_t b)
 
 CUPReport* World::GetUPReportRecord(std::uint8_t report)
 {
-    return report < UPReportCount ? &S().upReports[report] : nullptr;
+    return report < UPReportCount ? &HeldState().upReports[report] : nullptr;
 }
 
 std::uint8_t World::GetUPReportCount()
 {
-    return S().upReportCount;
+    return HeldState().upReportCount;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1963,7 +1963,7 @@ std::uint8_t World::GetUPReportCount()
 
 void World::SetEntityFlags(std::uint32_t bits, std::uint16_t entity)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     if (bits == 0 || entity >= MissionHandler::Get().GetInstanceCount())
     {
         return;
@@ -1987,7 +1987,7 @@ void World::SetEntityFlags(std::uint32_t bits, std::uint16_t entity)
 
 void World::ClearEntityFlags(std::uint32_t bits, std::uint16_t entity)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     for (WorldFlagEntry** link = &w.flagList; *link != nullptr; link = &(*link)->next)
     {
         WorldFlagEntry* entry = *link;
@@ -2008,12 +2008,12 @@ void World::ClearEntityFlags(std::uint32_t bits, std::uint16_t entity)
 
 const WorldFlagEntry* World::GetFlagListHead()
 {
-    return S().flagList;
+    return HeldState().flagList;
 }
 
 std::uint8_t World::GetFlagCount()
 {
-    return S().flagCount;
+    return HeldState().flagCount;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -2021,7 +2021,7 @@ std::uint8_t World::GetFlagCount()
 
 bool World::IsShipTypeAvailable(std::uint8_t type)
 {
-    const std::uint16_t year = S().year;
+    const std::uint16_t year = HeldState().year;
     switch (type)
     {
     case SCHIFF_KRIEGSFREGATTE:
@@ -2052,32 +2052,32 @@ std::uint8_t World::MapShipTypeForDisplay(std::uint8_t type)
 
 void World::SetKind38Chain(std::uint16_t head)
 {
-    S().kind38Chain = head;
+    HeldState().kind38Chain = head;
 }
 
 void World::SetKind5Chain(std::uint16_t head)
 {
-    S().kind5Chain = head;
+    HeldState().kind5Chain = head;
 }
 
 void World::SetKind7Chain(std::uint16_t head)
 {
-    S().kind7Chain = head;
+    HeldState().kind7Chain = head;
 }
 
 void World::SetUPReportCount(std::uint8_t count)
 {
-    S().upReportCount = std::min<std::uint8_t>(count, UPReportCount);
+    HeldState().upReportCount = std::min<std::uint8_t>(count, UPReportCount);
 }
 
 void World::SetNewWorld(bool on)
 {
-    S().newWorld = on ? 1 : 0;
+    HeldState().newWorld = on ? 1 : 0;
 }
 
 void World::StartNewWorld(GameTime start)
 {
-    WorldState& w = S();
+    WorldState& w = HeldState();
     w.clock = start;
     RecomputeDate();
     for (CStadt*& town : w.towns)

@@ -44,7 +44,7 @@ void CopyText(std::uint32_t id, std::u16string& out)
         out = std::move(text);
 }
 
-std::u16string Name(std::uint32_t kind, std::uint32_t index)
+std::u16string RegisteredName(std::uint32_t kind, std::uint32_t index)
 {
     std::u16string name;
     CNamensregister::Get().GetName(kind, index, name);
@@ -208,12 +208,12 @@ void GetNameText(std::u16string& out, std::uint32_t town)
 
 void FormatNameText5406(std::u16string& out, std::uint32_t town)
 {
-    out = NTextTable::Format(NTextIds::GovernorTitle, Name(5, town));
+    out = NTextTable::Format(NTextIds::GovernorTitle, RegisteredName(5, town));
 }
 
 void FormatPirateTownHeading(std::u16string& out, std::uint32_t town)
 {
-    out = NTextTable::Format(NTextIds::PirateTownHeading, Name(5, town));
+    out = NTextTable::Format(NTextIds::PirateTownHeading, RegisteredName(5, town));
 }
 
 void FormatPirateListTownText(std::u16string& out, std::uint32_t town)
@@ -223,7 +223,7 @@ void FormatPirateListTownText(std::u16string& out, std::uint32_t town)
         out = NTextTable::Get(NTextIds::PirateListNoTown);
         return;
     }
-    out = NTextTable::Format(NTextIds::PirateListTown, Name(5, town));
+    out = NTextTable::Format(NTextIds::PirateListTown, RegisteredName(5, town));
 }
 
 void FormatNationName(std::u16string& out, std::uint32_t nation)
@@ -260,7 +260,7 @@ void FormatConvoyPlaceText(std::u16string& out, const CKonvoi& convoy)
     const std::uint8_t destination = convoy.toTown;
     if (state == AUSLAUF || state == LANDE_AB)
     {
-        out = ValidTown(destination) ? Name(5, destination) : u"-";
+        out = ValidTown(destination) ? RegisteredName(5, destination) : u"-";
         return;
     }
     if (state < AUF_SEE)
@@ -269,7 +269,7 @@ void FormatConvoyPlaceText(std::u16string& out, const CKonvoi& convoy)
         return;
     }
     if (ValidTown(destination))
-        out = Name(5, destination);
+        out = RegisteredName(5, destination);
     else if (state == AUF_SEE && convoy.route == nullptr)
         out = NTextTable::Get(NTextIds::ConvoyNoCourse);
     else
@@ -345,8 +345,8 @@ void FormatTraderTitle(std::u16string& out, std::uint32_t trader)
     const CHaendler* h = Trader(trader);
     if (!h)
         return;
-    out = NTextTable::Format(NTextIds::TraderTitle, Name(12, h->GetRank()), Name(0, h->firstName),
-                             Name(1, h->familyName));
+    out = NTextTable::Format(NTextIds::TraderTitle, RegisteredName(12, h->GetRank()), RegisteredName(0, h->firstName),
+                             RegisteredName(1, h->familyName));
 }
 
 void FormatTraderFamilyName(std::u16string& out, std::uint32_t trader)
@@ -358,7 +358,7 @@ void FormatTraderFamilyName(std::u16string& out, std::uint32_t trader)
         out.clear();
         return;
     }
-    out = NTextTable::Format(NTextIds::TraderFamilyName, Name(1, h->familyName));
+    out = NTextTable::Format(NTextIds::TraderFamilyName, RegisteredName(1, h->familyName));
 }
 
 void FormatFittedText(std::u16string& out, const std::u16string& first, const std::u16string& family,
@@ -380,7 +380,8 @@ void FormatCaptainName(std::u16string& out, const CCaptain* captain, std::int32_
     // The bounds cross over: the family-name index is checked against the count of first names and the reverse.
     if (captain->familyName < 111 && captain->firstName < 103)
     {
-        FormatFittedText(out, Name(0, captain->firstName), Name(1, captain->familyName), width, font);
+        FormatFittedText(out, RegisteredName(0, captain->firstName), RegisteredName(1, captain->familyName), width,
+                         font);
         return;
     }
     if (const CKonvoi* convoy = World::GetLiveKonvoi(captain->GetConvoy());
@@ -407,7 +408,7 @@ void FormatNpcName(std::u16string& out, const CNPC* person, std::int32_t width, 
         FormatFittedText(out, Error, Error, width, font);
         return;
     }
-    FormatFittedText(out, Name(8, person->firstName), Name(9, person->familyName), width, font);
+    FormatFittedText(out, RegisteredName(8, person->firstName), RegisteredName(9, person->familyName), width, font);
 }
 
 void AbbreviateFirstName(std::u16string& text)

@@ -50,7 +50,7 @@ std::int32_t HeightOf(const CDrawable* drawable)
     return drawable ? drawable->GetRect().Height() : 0;
 }
 
-void SetShown(CDrawable* drawable, bool shown)
+void SetVisibleOnChange(CDrawable* drawable, bool shown)
 {
     if (drawable && drawable->IsVisible() != shown)
         drawable->SetVisible(shown);
@@ -152,7 +152,7 @@ void CLogbuchNachrichtenScreen::Init(CDrawable* parent)
     m_viewport.dirty = true;
 
     m_windowHelper = FindControl("S0000_Nachrichten_Window_Size_Helper");
-    SetShown(m_windowHelper, false);
+    SetVisibleOnChange(m_windowHelper, false);
     if (m_slider)
     {
         m_slider->SetMinimum(0);
@@ -172,15 +172,15 @@ void CLogbuchNachrichtenScreen::Init(CDrawable* parent)
     m_dateTemplate = FindControl("S0000_Nachrichten_Datum_Tmpl");
     m_nothingText = FindControl("S0000_Nachrichten_Nothing_Text");
     for (CDrawable* hidden : m_buttonTemplates)
-        SetShown(hidden, false);
+        SetVisibleOnChange(hidden, false);
     for (CDrawable* hidden :
          {m_trashTemplate, m_headlineTemplate, static_cast<CDrawable*>(m_bodyTemplate), m_captionText, m_symbolTemplate,
           m_separatorTemplate, m_townTemplate, m_dateTemplate, m_nothingText})
-        SetShown(hidden, false);
+        SetVisibleOnChange(hidden, false);
 
     if (CDrawable* size = FindControl("S0000_Nachrichten_Ueberschrift_Size_Tmpl"))
     {
-        SetShown(size, false);
+        SetVisibleOnChange(size, false);
         const CScreenPoint origin = size->GetPosition();
         m_headlineOffset = Offset(m_headlineTemplate, origin);
         m_townOffset = Offset(m_townTemplate, origin);
@@ -421,7 +421,7 @@ CDrawable* CLogbuchNachrichtenScreen::CloneInto(CDrawable* model, const std::str
         return nullptr;
     clone->Create();
     clone->SetPosition(at.x, at.y);
-    SetShown(clone, shown);
+    SetVisibleOnChange(clone, shown);
     return clone;
 }
 
@@ -441,7 +441,7 @@ void CLogbuchNachrichtenScreen::BuildCard(const CNachrichtEintrag& record)
     drawable.SetSize(layout.width, layout.height);
     drawable.SetPosition(left, 0);
     drawable.Create();
-    SetShown(&drawable, false);
+    SetVisibleOnChange(&drawable, false);
     card->AddMessageFilter(this);
 
     if (m_symbolMode && m_symbolTemplate)
@@ -452,7 +452,7 @@ void CLogbuchNachrichtenScreen::BuildCard(const CNachrichtEintrag& record)
             const CScreenRect frame = symbol->GetAnimation().GetFrameRect();
             symbol->SetPosition((WidthOf(symbol) - frame.Width()) / 2,
                                 (HeightOf(symbol) - frame.Height()) / 2 - 10 + m_townOffset.y);
-            SetShown(symbol, true);
+            SetVisibleOnChange(symbol, true);
         }
 
     ShowScreenText(CloneInto(m_headlineTemplate, Named("Nachrichten_Ueberschrift_%d", id), &drawable, layout.headline,
@@ -687,10 +687,10 @@ void CLogbuchNachrichtenScreen::SetMode(std::int32_t mode, std::int32_t tab)
         ShowScreenText(m_nothingText, nothing);
     }
     m_mode = mode;
-    SetShown(m_tabButtons[0], !pages);
-    SetShown(m_tabButtons[1], !pages);
-    SetShown(m_tabButtons[2], pages);
-    SetShown(m_tabButtons[3], pages);
+    SetVisibleOnChange(m_tabButtons[0], !pages);
+    SetVisibleOnChange(m_tabButtons[1], !pages);
+    SetVisibleOnChange(m_tabButtons[2], pages);
+    SetVisibleOnChange(m_tabButtons[3], pages);
     m_readShown = m_unreadShown = !pages;
     const std::int32_t index = m_tabs.IndexOf(m_tabButtons[static_cast<std::size_t>(pages ? 2 + tab : tab)]);
     if (index >= 0)
@@ -701,14 +701,14 @@ void CLogbuchNachrichtenScreen::ShowReadButton(bool shown)
 {
     m_readShown = shown;
     if (GetScreen())
-        SetShown(m_tabButtons[1], shown);
+        SetVisibleOnChange(m_tabButtons[1], shown);
 }
 
 void CLogbuchNachrichtenScreen::ShowUnreadButton(bool shown)
 {
     m_unreadShown = shown;
     if (GetScreen())
-        SetShown(m_tabButtons[0], shown);
+        SetVisibleOnChange(m_tabButtons[0], shown);
 }
 
 void CLogbuchNachrichtenScreen::SetUnreadButtonText(const std::u16string& text)
@@ -721,7 +721,7 @@ void CLogbuchNachrichtenScreen::SetUnreadButtonText(const std::u16string& text)
 void CLogbuchNachrichtenScreen::ShowNothingText(bool shown)
 {
     m_nothingShown = shown;
-    SetShown(m_nothingText, shown);
+    SetVisibleOnChange(m_nothingText, shown);
 }
 
 void CLogbuchNachrichtenScreen::SetCaption(bool shown, const std::u16string& text)
@@ -729,5 +729,5 @@ void CLogbuchNachrichtenScreen::SetCaption(bool shown, const std::u16string& tex
     m_caption = text;
     m_captionShown = shown;
     ShowScreenText(m_captionText, text);
-    SetShown(m_captionText, shown);
+    SetVisibleOnChange(m_captionText, shown);
 }

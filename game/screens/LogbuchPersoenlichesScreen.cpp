@@ -30,7 +30,7 @@ using namespace NK2dLib;
 namespace
 {
 constexpr std::uint8_t kNations = 4;
-constexpr std::uint8_t kReports = 20;
+constexpr std::uint8_t kPersonalReports = 20;
 
 std::u16string Wide(const char* text)
 {
@@ -183,7 +183,7 @@ void CLogbuchPersoenlichesScreen::Refresh()
     SetField("LP_Missionen", Numbers({trader.cappedCounter, trader.cappedCounterLimit}), true);
     SetField("LP_Versenkt", Numbers({trader.attacksOnOthers, trader.attacksOnKind2, trader.attacksOnKind0}), true);
     std::int32_t reports = 0;
-    for (std::uint8_t i = 0; i < kReports; ++i)
+    for (std::uint8_t i = 0; i < kPersonalReports; ++i)
         if (const CUPReport* report = World::GetUPReport(i); report && report->trader == m_trader)
             ++reports;
     SetField("LP_VendralWesch", Numbers({trader.attacksOnBuccaneers, reports}), true);

@@ -42,7 +42,7 @@ bool InGame()
     return navigator && navigator->IsInGame();
 }
 
-std::u16string Text(std::uint32_t id)
+std::u16string OptionsText(std::uint32_t id)
 {
     std::u16string text;
     GetPlainText(id, text);
@@ -52,7 +52,7 @@ std::u16string Text(std::uint32_t id)
 void ShowText(NK2dLib::CTextBox* box, std::uint32_t id)
 {
     if (box)
-        box->SetText(Text(id));
+        box->SetText(OptionsText(id));
 }
 
 // The button's disabling also ends its hover look.
@@ -107,7 +107,7 @@ void COptionenScreen::Init(NK2dLib::CDrawable* parent)
             if (auto* button = FindControl<NK2dLib::CButton>(name))
                 button->Destroy();
         if (back)
-            back->SetText(Text(NTextIds::MenuBack));
+            back->SetText(OptionsText(NTextIds::MenuBack));
     }
     else
     {
@@ -213,8 +213,8 @@ void COptionenScreen::OnLeave()
     controller->OpenPergamentAllgemein(3, nullptr);
     controller->ShowPergamentPortrait(false);
     controller->ShowPergamentSecondPortrait(false);
-    controller->SetPergamentText(u"<n><c>" + Text(NTextIds::LeaveGameQuestion));
-    controller->SetPergamentTitle(Text(NTextIds::LeaveGameTitle));
+    controller->SetPergamentText(u"<n><c>" + OptionsText(NTextIds::LeaveGameQuestion));
+    controller->SetPergamentTitle(OptionsText(NTextIds::LeaveGameTitle));
     controller->SetPergamentHeight(150);
     controller->ShowPergamentHeadline(true);
     controller->ConnectPergamentButton(0, SigC::slot(*this, &COptionenScreen::OnLeaveConfirmed));

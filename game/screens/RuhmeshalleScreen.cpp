@@ -25,7 +25,7 @@ std::string RowName(const char* pattern, std::int32_t row)
     return name;
 }
 
-std::u16string Number(std::int32_t value)
+std::u16string ScoreNumber(std::int32_t value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -89,19 +89,19 @@ void CRuhmeshalleScreen::Init(NK2dLib::CDrawable* parent)
         }
         if (row.points)
         {
-            row.points->SetText(Number(entry.score));
+            row.points->SetText(ScoreNumber(entry.score));
             const std::uint32_t alpha = 0xF0u - 0x14u * static_cast<std::uint32_t>(k);
             row.points->SetEffectColor(alpha << 24 | pointsColour);
         }
         if (row.annexations)
         {
-            row.annexations->SetText(Number(entry.valueA));
+            row.annexations->SetText(ScoreNumber(entry.valueA));
             if (static_cast<std::int32_t>(k) == bestAnnexations)
                 row.annexations->SetTextColor(BestAnnexationColour);
         }
         if (row.ships)
         {
-            row.ships->SetText(Number(entry.valueB));
+            row.ships->SetText(ScoreNumber(entry.valueB));
             if (static_cast<std::int32_t>(k) == bestShips)
                 row.ships->SetTextColor(BestShipColour);
         }

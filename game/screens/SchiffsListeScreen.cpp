@@ -45,7 +45,7 @@ constexpr const char* kShipListTemplates[] = {
     "S0000_Konvoiliste_Konvoi_BG_Hover_Tmpl",
     "S0000_Konvoiliste_Konvoi_BG_Pressed_Tmpl",
 };
-constexpr std::uint32_t kLeftButton = 1;
+constexpr std::uint32_t kShipListLeftButton = 1;
 
 std::int32_t Width(const NK2dLib::CDrawable* d)
 {
@@ -385,7 +385,7 @@ bool CSchiffsListeScreen::FilterMessage(NK2dLib::CObject*, NK2dLib::CMessage& me
     }
     case NK2dLib::MSG_BUTTONUP:
     {
-        if ((mouse->GetButtons() & kLeftButton) == 0)
+        if ((mouse->GetButtons() & kShipListLeftButton) == 0)
             return false;
         const std::int32_t row = RowAt(point);
         if (row < 0 || row != m_pressedRow)

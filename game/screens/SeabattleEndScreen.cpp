@@ -33,7 +33,7 @@ void MoveDrawableBy(NK2dLib::CDrawable* drawable, std::int32_t dx, std::int32_t 
     drawable->SetPosition(at.x + dx, at.y + dy);
 }
 
-void ShowDrawable(NK2dLib::CDrawable* drawable, bool shown)
+void ShowEndDrawable(NK2dLib::CDrawable* drawable, bool shown)
 {
     if (drawable)
         drawable->SetVisible(shown);
@@ -47,14 +47,14 @@ void CSeabattleEndScreen::Init(NK2dLib::CDrawable* parent)
     if (!LoadScreen(parent, "seabattleend_800x600.screen"))
         return;
     for (int type = 1; type <= 14; ++type)
-        ShowDrawable(FindControl(EndScreenName("BE_SchiffsTyp_%02i", type)), false);
+        ShowEndDrawable(FindControl(EndScreenName("BE_SchiffsTyp_%02i", type)), false);
     for (int ware = 1; ware <= 20; ++ware)
-        ShowDrawable(FindControl(EndScreenName("BE_Ware_%02i_Icon", ware)), false);
+        ShowEndDrawable(FindControl(EndScreenName("BE_Ware_%02i_Icon", ware)), false);
     if (auto* ok = FindControl<NK2dLib::CButton>("BE_Ok"))
         ok->ConnectClicked(SigC::slot(*this, &CSeabattleEndScreen::EmitClosed), false);
     for (const char* name : {"BE_WareTxt", "BE_AddWaren", "BE_KanonenIcn", "BE_Besatzung_Icn", "BE_LineShip",
                              "BE_LineGoods", "BE_GoodFrame", "BE_GeldTxt"})
-        ShowDrawable(FindControl(name), false);
+        ShowEndDrawable(FindControl(name), false);
 }
 
 void CSeabattleEndScreen::Close()
@@ -84,7 +84,7 @@ void CSeabattleEndScreen::SetShip(std::int32_t type, std::int32_t sailors, std::
         return;
     m_shipDrawables.clear();
     for (int picture = 1; picture <= 14; ++picture)
-        ShowDrawable(FindControl(EndScreenName("BE_SchiffsTyp_%02i", picture)), false);
+        ShowEndDrawable(FindControl(EndScreenName("BE_SchiffsTyp_%02i", picture)), false);
     std::u16string text;
     FormatText6666(text, cannons);
     if (NK2dLib::CDrawable* cannonText = FindControl("BE_KanonenTxt"))
@@ -169,7 +169,7 @@ void CSeabattleEndScreen::SetGoods(const std::vector<std::pair<std::int32_t, std
         auto row = std::make_unique<EndGoodsRow>();
         row->frame = CloneControl("BE_GoodFrame", slot);
         MoveDrawableBy(row->frame, dx, 0);
-        ShowDrawable(row->frame, true);
+        ShowEndDrawable(row->frame, true);
         if (next >= goods.size())
         {
             // An empty slot: its frame only, which is no goods row.
@@ -189,10 +189,10 @@ void CSeabattleEndScreen::SetGoods(const std::vector<std::pair<std::int32_t, std
                     row->frame->Destroy();
                 continue;
             }
-            ShowDrawable(row->icon, true);
+            ShowEndDrawable(row->icon, true);
             MoveDrawableBy(row->icon, dx, 0);
             row->amount = CloneControl("BE_WareTxt", slot);
-            ShowDrawable(row->amount, true);
+            ShowEndDrawable(row->amount, true);
             MoveDrawableBy(row->amount, dx, 0);
             std::u16string text;
             NK2dLib::FormatWString(text, u"%i", units);
@@ -201,7 +201,7 @@ void CSeabattleEndScreen::SetGoods(const std::vector<std::pair<std::int32_t, std
         dx += (row->frame ? row->frame->GetRect().right - row->frame->GetRect().left : 0) + 5;
         m_goodsRows.push_back(std::move(row));
     }
-    ShowDrawable(FindControl("BE_LineGoods"), true);
+    ShowEndDrawable(FindControl("BE_LineGoods"), true);
 }
 
 void CSeabattleEndScreen::FinalLayout()

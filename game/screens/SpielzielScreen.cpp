@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr std::uint32_t kGoalTextId = NTextIds::GameGoalProgress;
+constexpr std::uint32_t kGoalScreenTextId = NTextIds::GameGoalProgress;
 
 std::u16string GoalPanelText(const char* text)
 {
@@ -65,6 +65,6 @@ void CSpielzielScreen::Update()
     }
     const std::u16string progressText = GoalPanelText(progress);
     if (NK2dLib::g_pApplication)
-        ShowScreenText(m_goalText,
-                       NK2dLib::g_pApplication->FormatString(kGoalTextId, progressText.c_str(), year.c_str(), nullptr));
+        ShowScreenText(m_goalText, NK2dLib::g_pApplication->FormatString(kGoalScreenTextId, progressText.c_str(),
+                                                                         year.c_str(), nullptr));
 }

@@ -47,7 +47,7 @@ constexpr std::uint8_t OrderKindPatrol = 2;
 constexpr std::int32_t MoraleGain = 0x30000;
 
 // What the conclusion's walk over the beaten convoy did to its chosen ship.
-enum class Outcome
+enum class BeatenShipFate
 {
     Sunk = 1,
     Released = 2,
@@ -312,7 +312,7 @@ void SeaBattle::Conclude()
     BootyAmounts amounts{};
     ComputeBooty(amounts, loot);
 
-    Outcome outcome = Outcome::None;
+    BeatenShipFate outcome = BeatenShipFate::None;
     if (l != nullptr)
     {
         const std::uint16_t size = World::GetSchiffTableSize();
@@ -326,7 +326,7 @@ void SeaBattle::Conclude()
                 PushPrizeShip(*l, current, prizeShips);
                 if (current == chosenShip[loser])
                 {
-                    outcome = Outcome::Sunk;
+                    outcome = BeatenShipFate::Sunk;
                     BookBooty(amounts, false);
                     break;
                 }
@@ -342,7 +342,7 @@ void SeaBattle::Conclude()
                         ship.type < CHaendler::ShipValueThousands.size() ? CHaendler::ShipValueThousands[ship.type] : 0;
                     if (l->CaptureShip(current, victorIndex))
                     {
-                        outcome = Outcome::Taken;
+                        outcome = BeatenShipFate::Taken;
                         BookBooty(amounts, true);
                         treasure += 1000 * worth;
                         break;
@@ -353,7 +353,7 @@ void SeaBattle::Conclude()
                 }
                 if (release)
                 {
-                    outcome = Outcome::Released;
+                    outcome = BeatenShipFate::Released;
                     BookBooty(amounts, true);
                     chosenShipCrew[loser] = static_cast<std::uint16_t>(chosenShipCrew[loser] - ship.crew);
                     chosenShipCannons[loser] = static_cast<std::uint16_t>(chosenShipCannons[loser] - ship.cannons);
@@ -413,16 +413,16 @@ void SeaBattle::Conclude()
             const std::uint32_t inTown = IsTownBattle() ? 1 : 0;
             switch (outcome)
             {
-            case Outcome::Sunk:
+            case BeatenShipFate::Sunk:
                 GetNetGame().PostNotification(NotificationLoserShip, battleIndex, chosenShip[loser], inTown);
                 break;
-            case Outcome::Released:
+            case BeatenShipFate::Released:
                 GetNetGame().PostNotification(NotificationLoserShip, battleIndex, chosenShip[loser], 2);
                 break;
-            case Outcome::Taken:
+            case BeatenShipFate::Taken:
                 GetNetGame().PostNotification(NotificationLoserShip, battleIndex, chosenShip[loser], 3);
                 break;
-            case Outcome::None:
+            case BeatenShipFate::None:
                 GetNetGame().PostNotification(NotificationLoserEscaped, battleIndex, chosenShip[loser], inTown);
                 break;
             }

@@ -41,7 +41,7 @@ constexpr const char* kTownTemplate = "Seekarte_Stadt_Template";
 constexpr const char* kCrossTemplate = "Gross_Kreuz_Tmpl";
 constexpr std::uint32_t kMapDirSize = 260;
 constexpr std::int32_t kCloudSpeed = 75;
-constexpr std::int16_t kSeaObjectRangeEnd = 10000;
+constexpr std::int16_t kChartSeaObjectRangeEnd = 10000;
 constexpr int kVkShift = 0x10;
 constexpr int kVkControl = 0x11;
 
@@ -53,7 +53,7 @@ std::string FormatName(const char* pattern, long long number)
     return name;
 }
 
-std::int32_t Extent(std::int32_t a, std::int32_t b)
+std::int32_t ChartExtent(std::int32_t a, std::int32_t b)
 {
     return std::abs(b - a);
 }
@@ -332,8 +332,8 @@ bool CGrosseSeekarteScreen::OnTooltip(CTooltipMessage& message) const
         if (!item.drawable)
             continue;
         const CScreenRect& rect = item.drawable->GetRect();
-        if (point.x < item.position.x || point.x > item.position.x + Extent(rect.left, rect.right) ||
-            point.y < item.position.y || point.y > item.position.y + Extent(rect.top, rect.bottom))
+        if (point.x < item.position.x || point.x > item.position.x + ChartExtent(rect.left, rect.right) ||
+            point.y < item.position.y || point.y > item.position.y + ChartExtent(rect.top, rect.bottom))
             continue;
         const std::u16string* text = item.drawable->GetTooltipText();
         if (!text)
@@ -405,7 +405,7 @@ void CGrosseSeekarteScreen::UpdateFrame()
 void CGrosseSeekarteScreen::RepositionConvoys()
 {
     std::uint16_t* collected = nullptr;
-    const std::uint32_t count = CollectSeaObjectIdsInRange(collected, 0, kSeaObjectRangeEnd);
+    const std::uint32_t count = CollectSeaObjectIdsInRange(collected, 0, kChartSeaObjectRangeEnd);
     const std::unique_ptr<std::uint16_t[]> ids(collected);
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -667,8 +667,8 @@ void CGrosseSeekarteScreen::FindConvoysAt(std::int32_t x, std::int32_t y, std::v
         if (!marker)
             continue;
         const CScreenRect& rect = marker->GetRect();
-        if (item.position.x > right || item.position.x + Extent(rect.left, rect.right) < left ||
-            item.position.y > bottom || item.position.y + Extent(rect.top, rect.bottom) < top)
+        if (item.position.x > right || item.position.x + ChartExtent(rect.left, rect.right) < left ||
+            item.position.y > bottom || item.position.y + ChartExtent(rect.top, rect.bottom) < top)
             continue;
         CScreenPoint at(0, 0);
         marker->LocalToScreen(at);
@@ -770,7 +770,7 @@ void CGrosseSeekarteScreen::UpdateRouteMarker(std::uint16_t convoy, const CRoute
         list.resize(static_cast<std::size_t>(count));
     POINT* const out[CourseCurve::kLists] = {lists[0].data(), lists[1].data(), lists[2].data()};
     const std::int32_t n = curve.GetLines(out, count);
-    marker->SetSize(Extent(rect.left, rect.right), Extent(rect.top, rect.bottom));
+    marker->SetSize(ChartExtent(rect.left, rect.right), ChartExtent(rect.top, rect.bottom));
     marker->SetPolylines(out, n);
     m_layers[LAYER_ROUTES]->SetItemPosition(convoy, origin);
     item.flags |= CTaggedPoint::kMayShow;
