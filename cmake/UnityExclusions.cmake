@@ -10,13 +10,26 @@ set(VENDRAL_UNITY_EXCLUDED
     platform/d3d8/tests/ShaderTest.cpp
 )
 
-# Sets SKIP_UNITY_BUILD_INCLUSION on the excluded files in every target of <dir> and its subfolders.
+# Targets that compile as one batch whatever VENDRAL_UNITY_BATCH_SIZE says: no two of their files share a file-local
+# name, and one batch reads the headers once (gcc, line tables: the engine 50 processor-seconds in batches of 16,
+# 35 in one; the game's core and its screens 136 together, 108; a batch takes at most 1.2 GB of memory).
+set(VENDRAL_UNITY_WHOLE_TARGETS
+    Gantrova
+    vendral_core
+    vendral_game
+)
+
+# Sets SKIP_UNITY_BUILD_INCLUSION on the excluded files in every target of <dir> and its subfolders, and makes the
+# whole targets one batch.
 function(vendral_exclude_from_unity dir)
     get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(_target ${_targets})
         get_target_property(_type ${_target} TYPE)
         if(_type STREQUAL "INTERFACE_LIBRARY")
             continue()
+        endif()
+        if(_target IN_LIST VENDRAL_UNITY_WHOLE_TARGETS)
+            set_target_properties(${_target} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
         endif()
         get_target_property(_sources ${_target} SOURCES)
         get_target_property(_source_dir ${_target} SOURCE_DIR)
