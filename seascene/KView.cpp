@@ -563,72 +563,13 @@ bool CKView::DrawHeldLitMap(int x, int y)
     return true;
 }
 
-// The light layer and the composed layers over it into the picture, in the view's part of it alone.
-void CKView::DrawLitPicture(IDirect3DDevice8* device, int x, int y)
+namespace
 {
-    CRenderer2D* renderer = KViewRenderer2D();
-    const int savedDepth = renderer->DepthMode();
-    const int savedClipMode = renderer->ClipMode();
-    const RECT savedClip = renderer->ClipRect();
-    const CFloat savedZ = renderer->ZValue();
-    const std::vector<RECT> savedCovered = renderer->CoveredRects();
-    IDirect3DSurface8* savedTarget = nullptr;
-    IDirect3DSurface8* savedDepthStencil = nullptr;
-    device->GetRenderTarget(&savedTarget);
-    if (device->GetDepthStencilSurface(&savedDepthStencil) != D3D_OK)
-        savedDepthStencil = nullptr;
-    IDirect3DSurface8* surface = nullptr;
-    static_cast<IDirect3DTexture8*>(m_lit->Texture())->GetSurfaceLevel(0, &surface);
-    renderer->End();
-    renderer->SetCoveredRects({});
-    const auto restore = [&]
-    {
-        renderer->SetCoveredRects(savedCovered);
-        device->SetRenderTarget(savedTarget, savedDepthStencil);
-        for (IDirect3DSurface8* held : {savedTarget, savedDepthStencil, surface})
-            if (held)
-                held->Release();
-        renderer->Begin();
-        renderer->SetClipMode(savedClipMode);
-        renderer->SetClipRect(savedClip);
-        renderer->SetZValue(savedZ);
-        renderer->SetDepthMode(savedDepth);
-    };
-    try
-    {
-        if (!surface || device->SetRenderTarget(surface, nullptr) != D3D_OK)
-            throw std::runtime_error("the map view cannot draw into its lit picture");
-        // What the light leaves, its last column and row, is black as on the cleared screen.
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        renderer->Begin();
-        try
-        {
-            renderer->SetClipMode(1);
-            renderer->SetClipRect(RECT{0, 0, m_viewWidth, m_viewHeight});
-            if (!DrawLightTimesLayers(x, y))
-            {
-                DrawLightLayer(x + 192, y);
-                DrawLitMap(x, y);
-            }
-        }
-        catch (...)
-        {
-            renderer->End();
-            throw;
-        }
-        renderer->End();
-    }
-    catch (...)
-    {
-        restore();
-        throw;
-    }
-    restore();
-}
-
-// Where an island shows, its colour alone; elsewhere the pattern times the shading, as the depth test of the layers
-// drawn one by one leaves them.
-void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int gy)
+// Draws into a picture that outlives the frame, cleared first, and gives the device and the 2D renderer back their
+// target and every state the drawing may change, also when it throws.
+template <class Draw>
+void DrawIntoPicture(IDirect3DDevice8* device, CResrcRenderTarget* picture, D3DCOLOR clear, const char* failure,
+                     Draw&& draw)
 {
     CRenderer2D* renderer = KViewRenderer2D();
     const int savedAlpha = renderer->AlphaFunc();
@@ -637,7 +578,7 @@ void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int g
     const int savedClipMode = renderer->ClipMode();
     const RECT savedClip = renderer->ClipRect();
     const CFloat savedZ = renderer->ZValue();
-    // What covers the screen does not cover the picture, which outlives it.
+    // What covers the screen does not cover the picture.
     const std::vector<RECT> savedCovered = renderer->CoveredRects();
     IDirect3DSurface8* savedTarget = nullptr;
     IDirect3DSurface8* savedDepthStencil = nullptr;
@@ -645,7 +586,7 @@ void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int g
     if (device->GetDepthStencilSurface(&savedDepthStencil) != D3D_OK)
         savedDepthStencil = nullptr;
     IDirect3DSurface8* surface = nullptr;
-    static_cast<IDirect3DTexture8*>(m_layers->Texture())->GetSurfaceLevel(0, &surface);
+    static_cast<IDirect3DTexture8*>(picture->Texture())->GetSurfaceLevel(0, &surface);
     renderer->End();
     renderer->SetCoveredRects({});
     const auto restore = [&]
@@ -666,26 +607,12 @@ void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int g
     try
     {
         if (!surface || device->SetRenderTarget(surface, nullptr) != D3D_OK)
-            throw std::runtime_error("the map view cannot draw into its layers' picture");
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+            throw std::runtime_error(failure);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
         renderer->Begin();
         try
         {
-            const int shiftX = x - gx, shiftY = y - gy;
-            renderer->SetDepthMode(15);
-            renderer->SetTextureFilter(0);
-            renderer->SetRenderMode(4);
-            DrawPatterns(x, y, shiftX, shiftY);
-            renderer->SetTextureFilter(1);
-            renderer->SetSourceTexture(KViewTexture(m_shading));
-            renderer->BlitRect(-kKViewShadingCell, -kKViewShadingCell, 1536, 1280, gx / kKViewShadingCell - 1,
-                               gy / kKViewShadingCell - 1, 40, 33);
-            // The island's colour replaces what lies under it where its alpha passes.
-            renderer->SetTextureFilter(0);
-            renderer->SetRenderMode(10);
-            renderer->SetAlphaFunc(4);
-            renderer->SetAlphaRef(0);
-            DrawIslands(x, y, shiftX, shiftY);
+            draw(*renderer);
         }
         catch (...)
         {
@@ -700,6 +627,49 @@ void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int g
         throw;
     }
     restore();
+}
+} // namespace
+
+// The light layer and the composed layers over it into the picture, in the view's part of it alone. What the light
+// leaves, its last column and row, is black as on the cleared screen.
+void CKView::DrawLitPicture(IDirect3DDevice8* device, int x, int y)
+{
+    DrawIntoPicture(device, m_lit, 0xFF000000, "the map view cannot draw into its lit picture",
+                    [&](CRenderer2D& renderer)
+                    {
+                        renderer.SetClipMode(1);
+                        renderer.SetClipRect(RECT{0, 0, m_viewWidth, m_viewHeight});
+                        if (!DrawLightTimesLayers(x, y))
+                        {
+                            DrawLightLayer(x + 192, y);
+                            DrawLitMap(x, y);
+                        }
+                    });
+}
+
+// Where an island shows, its colour alone; elsewhere the pattern times the shading, as the depth test of the layers
+// drawn one by one leaves them.
+void CKView::ComposeLayers(IDirect3DDevice8* device, int x, int y, int gx, int gy)
+{
+    DrawIntoPicture(device, m_layers, 0xFFFFFFFF, "the map view cannot draw into its layers' picture",
+                    [&](CRenderer2D& renderer)
+                    {
+                        const int shiftX = x - gx, shiftY = y - gy;
+                        renderer.SetDepthMode(15);
+                        renderer.SetTextureFilter(0);
+                        renderer.SetRenderMode(4);
+                        DrawPatterns(x, y, shiftX, shiftY);
+                        renderer.SetTextureFilter(1);
+                        renderer.SetSourceTexture(KViewTexture(m_shading));
+                        renderer.BlitRect(-kKViewShadingCell, -kKViewShadingCell, 1536, 1280,
+                                          gx / kKViewShadingCell - 1, gy / kKViewShadingCell - 1, 40, 33);
+                        // The island's colour replaces what lies under it where its alpha passes.
+                        renderer.SetTextureFilter(0);
+                        renderer.SetRenderMode(10);
+                        renderer.SetAlphaFunc(4);
+                        renderer.SetAlphaRef(0);
+                        DrawIslands(x, y, shiftX, shiftY);
+                    });
 }
 
 D3DCOLOR CKView::LightColour(const float vector[4])
