@@ -6,7 +6,7 @@
 # fuzz/run.sh list               the targets
 # FUZZ_RUNS=N stops each target after N executions (SECONDS still caps it).
 # Under a minute a target fuzzes in its one process, from a minute on in jobs of a forked process.
-# FUZZ_BUDGET=N (with all) shares N processor-seconds among the chosen targets in place of SECONDS each, none
+# FUZZ_BUDGET=N (with all) gives each chosen target N / (number of targets) whole seconds in place of SECONDS, none
 # fewer than FUZZ_MIN_SECONDS (default 3): CI's fuzzing takes the same time however many targets there are.
 # A crash, leak, hang (10 s an input) or use of more than 2 GB is written into fuzz/regressions/TARGET/, where
 # the default build's replay test runs it until the fault is fixed; the run then fails.
@@ -53,7 +53,8 @@ step "fuzz build" cmake --build "$build_dir" -j "$jobs" --target "${build_target
 if [ -n "${FUZZ_BUDGET:-}" ] && [ "$what" = all ]; then
     seconds=$((FUZZ_BUDGET / ${#chosen[@]}))
     [ "$seconds" -ge "${FUZZ_MIN_SECONDS:-3}" ] || seconds="${FUZZ_MIN_SECONDS:-3}"
-    echo "fuzz: ${FUZZ_BUDGET} processor-seconds over ${#chosen[@]} targets, $seconds s each"
+    # Whole seconds each: what the division leaves over is not fuzzed, and a floor of seconds can exceed the budget.
+    echo "fuzz: $seconds s each for ${#chosen[@]} targets, $((seconds * ${#chosen[@]})) processor-seconds of the budget's ${FUZZ_BUDGET}"
 fi
 
 # The game's own tests set these as well: nothing opens a window or a sound device.
