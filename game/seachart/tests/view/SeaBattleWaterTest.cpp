@@ -22,6 +22,7 @@
 #include "World.h"
 #include "platform/win32/Rand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,15 @@ constexpr std::uint32_t kQuadrants[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 
 int Signed(int value)
 {
     return static_cast<std::int8_t>(value);
+}
+
+// The largest step of the red, green and blue channels between two pixels.
+int ChannelStep(D3DCOLOR a, D3DCOLOR b)
+{
+    int most = 0;
+    for (const int shift : {0, 8, 16})
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
 }
 
 class CWaterNetGame : public NetGame
@@ -712,14 +722,7 @@ TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoSeaIsDrawnAndBesideItEveryPixe
             frames[frame] = BackBufferPixels();
         }
         m_facade.sea = &sea;
-        auto channelStep = [&](std::size_t i, int a, int b)
-        {
-            int most = 0;
-            for (const int shift : {0, 8, 16})
-                most = std::max(most, std::abs(static_cast<int>((frames[a][i] >> shift) & 0xFF) -
-                                               static_cast<int>((frames[b][i] >> shift) & 0xFF)));
-            return most;
-        };
+        auto channelStep = [&](std::size_t i, int a, int b) { return ChannelStep(frames[a][i], frames[b][i]); };
         // The stretched projection rounds a few interpolations the other way: a channel step or two in a pixel
         // here and there, as far as the stored screenshots allow.
         int moved = 0;
@@ -799,14 +802,7 @@ TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoCloudIsDrawnAndTheClipEndsWith
         m_renderer2D->End();
         frames[frame] = BackBufferPixels();
     }
-    auto step = [&](std::size_t i, int a, int b)
-    {
-        int most = 0;
-        for (const int shift : {0, 8, 16})
-            most = std::max(most, std::abs(static_cast<int>((frames[a][i] >> shift) & 0xFF) -
-                                           static_cast<int>((frames[b][i] >> shift) & 0xFF)));
-        return most;
-    };
+    auto step = [&](std::size_t i, int a, int b) { return ChannelStep(frames[a][i], frames[b][i]); };
     int cloudUnder = 0;
     int furthestUnder = 0;
     int furthestBeside = 0;
