@@ -134,6 +134,14 @@ protected:
         ImageTest::TearDown();
     }
 
+    // The sample world's battle sea in place of the fixture's pictures.
+    void WriteSampleWorldSea()
+    {
+        for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
+            std::ofstream(m_folder / name, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
     void WriteEnvironment(const std::string& bytes)
     {
         std::ofstream(m_folder / "Images/Water/env.raw", std::ios::binary)
@@ -462,9 +470,7 @@ TEST_F(SeaBattleWaterTest, TheReflectionTilesTheScrolledWaterAndMirrorsTheShipsB
 
 TEST_F(SeaBattleWaterTest, TheReflectionIsDrawnOnlyWhereTheSeaReadsIt)
 {
-    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
-        std::ofstream(m_folder / name, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteSampleWorldSea();
     CWater sea;
     m_facade.sea = &sea;
     Options::Get().detailLevel = 2;
@@ -659,9 +665,7 @@ TEST_F(SeaBattleWaterTest, TheEnvironmentDataIsCopiedRowByRowWhateverItsLength)
 
 TEST_F(SeaBattleWaterTest, TheSampleSeaLooksItsDetailOnTheScreen)
 {
-    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
-        std::ofstream(m_folder / name, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteSampleWorldSea();
     CWater sea;
     m_facade.sea = &sea;
     std::vector<std::vector<D3DCOLOR>> frames;
@@ -699,9 +703,7 @@ TEST_F(SeaBattleWaterTest, TheSampleSeaLooksItsDetailOnTheScreen)
 
 TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoSeaIsDrawnAndBesideItEveryPixelStays)
 {
-    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
-        std::ofstream(m_folder / name, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteSampleWorldSea();
     CWater sea;
     m_facade.sea = &sea;
     constexpr int kWidth = 320;
@@ -760,9 +762,7 @@ TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoSeaIsDrawnAndBesideItEveryPixe
 
 TEST_F(SeaBattleWaterTest, UnderTheShownSideMenuNoCloudIsDrawnAndTheClipEndsWithTheScene)
 {
-    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
-        std::ofstream(m_folder / name, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteSampleWorldSea();
     CWater sea;
     m_facade.sea = &sea;
     constexpr int kWidth = 320;
@@ -953,9 +953,7 @@ TEST_F(SeaBattleWaterTest, CloudsAreDrawnTranslucentAndScaledByTheZoom)
 
 TEST_F(SeaBattleWaterTest, TheOrderArrowAndTheMarkerAreDrawnOverTheSea)
 {
-    for (const auto& [name, bytes] : NSampleWorld::BattleSeaFiles())
-        std::ofstream(m_folder / name, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteSampleWorldSea();
     CWater sea;
     m_facade.sea = &sea;
     Options::Get().detailLevel = 1;
